@@ -1,0 +1,13 @@
+// The library-wide root item and the work behind the exports.
+#pragma once
+#include <cstdint>
+
+class CInfoItem;
+
+int32_t StartLibrary();
+void StopLibrary();
+const char* VersionText();
+// Clears and destroys the held root (when there is one) and holds a new empty root.
+CInfoItem* ReplaceRootItem();
+// The held root item, or null.
+CInfoItem* RootItem();

@@ -1,0 +1,13 @@
+// The platform seam, POSIX side: our own implementation of exactly the Win32 calls the
+// library makes, with their Win32 meaning (error codes, buffer limits, code page 932).
+#pragma once
+#include "tav/win/types.h"
+#include "tav/win/error.h"
+#include "tav/win/debug.h"
+#include "tav/win/module.h"
+#include "tav/win/environment.h"
+#include "tav/win/nls.h"
+#include "tav/win/registry.h"
+
+#define TAV_CDECL
+#define TAV_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,23 @@
+// Modules: shared objects found and loaded the way Windows finds DLLs.
+//
+// A bare file name is looked up, case-insensitively, in the folder of the running program
+// (the application directory), then by the dynamic loader on its own search path
+// (LD_LIBRARY_PATH, the run path, the system folders). Only LoadLibraryA, which keeps the
+// older Windows order, also looks in the current directory, after both. A name with a
+// slash or backslash is a path; backslashes count as slashes.
+#pragma once
+#include "tav/win/types.h"
+
+#define LOAD_LIBRARY_SEARCH_APPLICATION_DIR 0x00000200
+#define LOAD_LIBRARY_SEARCH_USER_DIRS 0x00000400
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#define LOAD_LIBRARY_SEARCH_DEFAULT_DIRS 0x00001000
+
+HMODULE LoadLibraryA(LPCSTR name);
+HMODULE LoadLibraryExA(LPCSTR name, HANDLE reserved, DWORD flags);
+BOOL FreeLibrary(HMODULE module);
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+// Answers the module when it is loaded, without changing its load count.
+HMODULE GetModuleHandleA(LPCSTR name);
+// The file of a loaded module, or of the running program for a null module.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);

@@ -1,0 +1,163 @@
+#include <dirent.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "tav/platform.h"
+
+namespace {
+
+std::string ToSlashes(const char* name) {
+  std::string s(name);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+bool HasSeparator(const char* name) { return strchr(name, '/') || strchr(name, '\\'); }
+
+// Windows appends ".DLL" to a name without an extension; a trailing dot means none.
+std::string WithDefaultExtension(std::string name) {
+  size_t slash = name.find_last_of('/');
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (!base.empty() && base.back() == '.') {
+    name.pop_back();
+  } else if (base.find('.') == std::string::npos) {
+    name += ".DLL";
+  }
+  return name;
+}
+
+std::string ProgramDirectory() {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return std::string();
+  path[n] = 0;
+  std::string s(path);
+  size_t slash = s.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : s.substr(0, slash);
+}
+
+// The entry of dir whose name equals file regardless of case, or "".
+std::string FindNoCase(const std::string& dir, const std::string& file) {
+  std::string exact = dir + "/" + file;
+  if (access(exact.c_str(), F_OK) == 0) return exact;
+  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
+  if (!d) return std::string();
+  std::string found;
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, file.c_str()) == 0) {
+      found = dir + "/" + e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+std::string ResolvePath(const std::string& path) {
+  if (access(path.c_str(), F_OK) == 0) return path;
+  size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  return FindNoCase(dir, path.substr(slash + 1));
+}
+
+void* Open(const std::string& file, int extra) {
+  return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | extra);
+}
+
+// Finds and opens a module as LoadLibraryExA would; extra is RTLD_NOLOAD for a lookup.
+void* Locate(LPCSTR name, bool searchCurrentDirectory, int extra) {
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::string file = WithDefaultExtension(ToSlashes(name));
+  void* handle = nullptr;
+  if (HasSeparator(name)) {
+    std::string path = ResolvePath(file);
+    if (!path.empty()) handle = Open(path, extra);
+  } else {
+    std::string path = FindNoCase(ProgramDirectory(), file);
+    if (!path.empty()) handle = Open(path, extra);
+    if (!handle) handle = Open(file, extra);  // the loader's own search path
+    if (!handle && searchCurrentDirectory) {
+      path = FindNoCase(".", file);
+      if (!path.empty()) handle = Open(path, extra);
+    }
+  }
+  if (!handle) SetLastError(ERROR_MOD_NOT_FOUND);
+  return handle;
+}
+
+}  // namespace
+
+HMODULE LoadLibraryExA(LPCSTR name, HANDLE, DWORD) {
+  return static_cast<HMODULE>(Locate(name, false, 0));
+}
+
+HMODULE LoadLibraryA(LPCSTR name) { return static_cast<HMODULE>(Locate(name, true, 0)); }
+
+BOOL FreeLibrary(HMODULE module) {
+  if (!module || dlclose(module) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+  if (!module || !name) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  void* symbol = dlsym(module, name);
+  if (!symbol) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  FARPROC proc;
+  static_assert(sizeof proc == sizeof symbol, "function and data pointers differ in size");
+  memcpy(&proc, &symbol, sizeof proc);
+  return proc;
+}
+
+HMODULE GetModuleHandleA(LPCSTR name) {
+  if (!name) return static_cast<HMODULE>(dlopen(nullptr, RTLD_NOW));
+  void* handle = Locate(name, true, RTLD_NOLOAD);
+  if (handle) dlclose(handle);  // RTLD_NOLOAD still counted one reference
+  return static_cast<HMODULE>(handle);
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
+  std::string path;
+  if (!module) {
+    char p[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", p, sizeof p - 1);
+    if (n > 0) path.assign(p, static_cast<size_t>(n));
+  } else {
+    struct link_map* map = nullptr;
+    if (dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) path = map->l_name;
+  }
+  if (path.empty()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  if (size == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  size_t n = path.size() < size ? path.size() : size - 1;
+  memcpy(buffer, path.data(), n);
+  buffer[n] = 0;
+  if (n < path.size()) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  return static_cast<DWORD>(n);
+}

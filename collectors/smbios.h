@@ -1,0 +1,25 @@
+// SMBIOS collectors: structures from host entry 1, string fields resolved in their sets.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class CInfoItem;
+
+// The start of the n-th string (from 0) of a string set, or null.
+const char* GetNthString(const char* set, int n);
+
+// String getters (each logs its entry and exit lines).
+std::string SMBIOSGetMachineName();
+std::string SMBIOSGetMachineSerial();
+std::string SMBIOSGetCaseType();
+std::string SMBIOSGetAssetTag();
+
+// Fill-in collectors: append to the root.
+void CollectMachineSerial(CInfoItem* root);
+void SMBIOSGetMachineInfo(CInfoItem* root);
+void SMBIOSGetWakeupType(CInfoItem* root);
+void CollectCaseAndAssetTag(CInfoItem* root);
+
+// Group collectors: a new group owned by the caller, or null.
+CInfoItem* SMBIOSGetBIOSInformation();
+CInfoItem* SMBIOSGetMBInformation();

@@ -6,10 +6,8 @@
 // (TAV_LOG_CHECK_PROGRAM) with "OutputLogDebug" and "MessageLog", with or without the
 // exports (TAV_LOG_NO_EXPORT), tagging each record with the module and the export
 // (TAV_LOG_TAGGED) so that a test can tell who received what.
-//
-// Only C runtime calls that need no start-up code are used: a program file that is
-// loaded as a library never runs its own start-up.
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "tav/platform.h"
@@ -63,7 +61,3 @@ TAV_EXPORT void TAV_CDECL PLOVOutputLogDebug(const char* text) {
 TAV_EXPORT int TAV_CDECL LogModuleVersion() { return 1; }
 
 }  // extern "C"
-
-#if defined(TAV_LOG_CHECK_PROGRAM) && defined(TAV_LOG_AS_PROGRAM)
-int main() { return 0; }
-#endif

@@ -1,6 +1,8 @@
 # Checks that the module exports exactly the plug-in's five functions, undecorated, and,
 # for the Windows DLL, that it is a PE32 image for Intel 80386.
 set(expected GetComputerInfo GetExtDLLVersion SetCTEntryPoint StartDLL StopDLL)
+# The tools speak the C locale here whatever the caller's locale is.
+set(ENV{LC_ALL} C)
 if(KIND STREQUAL "pe")
   execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
@@ -12,8 +14,15 @@ if(KIND STREQUAL "pe")
   if(NOT dump MATCHES "Magic[ \t]+010b")
     message(FATAL_ERROR "optional header is not PE32")
   endif()
-  string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(.*)" table "${dump}")
-  string(REGEX MATCHALL "\\[ *[0-9]+\\] +[^\n]+" rows "${CMAKE_MATCH_1}")
+  # The name table runs from its heading to the next blank line.
+  string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "no export name table")
+  endif()
+  string(SUBSTRING "${dump}" ${at} -1 table)
+  string(FIND "${table}" "\n\n" end)
+  string(SUBSTRING "${table}" 0 ${end} table)
+  string(REGEX MATCHALL "\\[ *[0-9]+\\] +[^\n]+" rows "${table}")
   set(names)
   foreach(row IN LISTS rows)
     string(REGEX REPLACE "^\\[ *[0-9]+\\] +" "" name "${row}")

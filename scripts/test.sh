@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test on both builds: natively (with AddressSanitizer
+# and UndefinedBehaviorSanitizer) and the Windows build under Wine. Then the fuzzers for a
+# short fixed number of runs. Installs what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+./scripts/setup.sh
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+step "native build (ASan, UBSan)"
+cmake --preset native-debug >/dev/null
+cmake --build --preset native-debug -j "$jobs"
+step "native tests"
+ctest --preset native-debug -j "$jobs"
+
+step "win32 build"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+step "win32 tests under Wine"
+source scripts/wine-env.sh
+wine_start
+trap wine_stop EXIT
+ctest --preset win32 -j "$jobs"
+wine_stop
+trap - EXIT
+
+if [ -f fuzz/CMakeLists.txt ]; then
+  step "fuzz build and short fuzz runs"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+  ctest --test-dir build/fuzz -R '^fuzz-' --output-on-failure
+fi
+
+step "all tests passed"

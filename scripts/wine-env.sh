@@ -1,0 +1,21 @@
+# Sourced by the scripts: the Wine environment the Windows test programs run in.
+# A prefix of the project's own, Japanese locale (ANSI code page 932), no debug output.
+: "${TAVILON_WINEPREFIX:=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/wineprefix}"
+export WINEPREFIX="$TAVILON_WINEPREFIX"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=ja_JP.UTF-8
+
+# Creates the prefix once and starts a persistent server with its output detached, so
+# that CTest does not wait on pipes that Wine's background services inherit.
+wine_start() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+  fi
+  (wineserver -p; wine cmd /c exit) </dev/null >/dev/null 2>&1
+}
+
+wine_stop() {
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+}

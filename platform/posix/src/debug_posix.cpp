@@ -44,10 +44,11 @@ void OutputDebugStringA(LPCSTR text) {
     } else {
       sink.file = fopen(target, "ab");
       sink.own = true;
+      // A reader sees every finished line; a line in progress waits for its line feed.
+      if (sink.file) setvbuf(sink.file, nullptr, _IOLBF, 1 << 16);
     }
     if (!sink.file) return;
     sink.path = target;
   }
   fputs(text, sink.file);
-  fflush(sink.file);
 }

@@ -8,6 +8,15 @@ class CInfoItem;
 // The start of the n-th string (from 0) of a string set, or null.
 const char* GetNthString(const char* set, int n);
 
+// The name tables, string sets indexed from 0: chassis types by value (25 names), wake-up
+// types by value (9), BIOS characteristics by bit (64), characteristics extension bytes 1
+// and 2 by bit (8 each).
+const char* SMBIOSChassisNames();
+const char* SMBIOSWakeupNames();
+const char* SMBIOSCharacteristicTexts();
+const char* SMBIOSExtension1Texts();
+const char* SMBIOSExtension2Texts();
+
 // String getters (each logs its entry and exit lines).
 std::string SMBIOSGetMachineName();
 std::string SMBIOSGetMachineSerial();

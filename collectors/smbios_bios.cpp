@@ -1,0 +1,89 @@
+// BIOS Information (type 0): vendor, version, release date, ROM size and one item per
+// characteristic bit the firmware sets.
+#include <cstdio>
+#include <string>
+
+#include "collectors/smbios.h"
+#include "collectors/smbios_fields.h"
+#include "frame/log_bridge.h"
+#include "items/info_item.h"
+#include "items/labels.h"
+
+namespace {
+
+constexpr uint8_t kBiosType = 0;
+
+constexpr size_t kVendorField = 0x04;
+constexpr size_t kVersionField = 0x05;
+constexpr size_t kDateField = 0x08;
+constexpr size_t kRomSizeField = 0x09;
+constexpr size_t kCharacteristicsLow = 0x0A;
+constexpr size_t kCharacteristicsHigh = 0x0E;
+constexpr size_t kExtension1 = 0x12;
+constexpr size_t kExtension2 = 0x13;
+
+uint32_t Dword(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// One child per set bit of value (bits 0 to count-1), named by the text table.
+void AddBits(CInfoItem* node, uint32_t value, int first, int count, const char* texts) {
+  for (int i = 0; i < count; ++i) {
+    if (value >> i & 1u) node->AddChild(smbios::TableText(texts, first + i), std::string());
+  }
+}
+
+}  // namespace
+
+CInfoItem* SMBIOSGetBIOSInformation() {
+  LogDebug("SMBIOSGetBIOSInformation");
+  std::string groupLabel = smbios::Label(kLabelBiosInfo);
+  LogDebug(("        SMBIOS - " + groupLabel).c_str());
+
+  CInfoItem* group = nullptr;
+  if (const uint8_t* s = smbios::GetStructure(kBiosType)) {
+    group = new CInfoItem();
+    group->SetName(groupLabel);
+    group->set_attributes(kItemFlag20);
+
+    const struct {
+      size_t field;
+      int label;
+    } strings[] = {{kVendorField, kLabelManufacturer},
+                   {kVersionField, kLabelVersion},
+                   {kDateField, kLabelDate}};
+    for (const auto& f : strings) {
+      std::string text = smbios::TrimLeft(smbios::StringField(s, f.field));
+      if (!text.empty()) group->AddChild(smbios::Label(f.label), text);
+    }
+
+    // A structure too short for the size byte has no size to tell.
+    if (smbios::HasField(s, kRomSizeField)) {
+      char size[32];
+      snprintf(size, sizeof size, "%d KB", (s[kRomSizeField] + 1) * 64);
+      group->AddChild(smbios::Label(kLabelSize), size);
+    }
+
+    CInfoItem* characteristics = new CInfoItem();
+    characteristics->SetName("Characteristics");
+    if (smbios::HasField(s, kCharacteristicsLow, 4)) {
+      AddBits(characteristics, Dword(s + kCharacteristicsLow), 0, 32,
+              SMBIOSCharacteristicTexts());
+    }
+    if (smbios::HasField(s, kCharacteristicsHigh, 4)) {
+      AddBits(characteristics, Dword(s + kCharacteristicsHigh), 32, 32,
+              SMBIOSCharacteristicTexts());
+    }
+    if (smbios::HasField(s, kExtension1)) {
+      AddBits(characteristics, s[kExtension1], 0, 8, SMBIOSExtension1Texts());
+    }
+    if (smbios::HasField(s, kExtension2)) {
+      AddBits(characteristics, s[kExtension2], 0, 8, SMBIOSExtension2Texts());
+    }
+    group->AppendChild(characteristics);
+  }
+
+  LogDebug("SMBIOSGetBIOSInformation:Exit");
+  return group;
+}

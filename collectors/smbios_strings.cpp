@@ -1,0 +1,54 @@
+// String sets: GetNthString and the field conventions every SMBIOS collector follows.
+#include "collectors/smbios.h"
+#include "collectors/smbios_fields.h"
+#include "frame/host_entries.h"
+#include "items/labels.h"
+
+const char* GetNthString(const char* set, int n) {
+  const char* cursor = set;
+  const char* candidate = set;
+  int i = 0;
+  while (cursor[0] != 0 || cursor[1] != 0) {
+    if (i == n) return candidate;
+    char c = *cursor++;
+    if (c == 0) {
+      candidate = cursor;
+      ++i;
+    }
+  }
+  return nullptr;
+}
+
+namespace smbios {
+
+const uint8_t* GetStructure(uint8_t type) { return CallEntry1(type, 0); }
+
+std::string StringField(const uint8_t* s, size_t offset) {
+  if (!HasField(s, offset)) return std::string();
+  const char* set = reinterpret_cast<const char*>(s) + s[1];
+  const char* text = GetNthString(set, static_cast<int>(s[offset]) - 1);
+  return text ? std::string(text) : std::string();
+}
+
+std::string TrimLeft(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r') break;
+    ++i;
+  }
+  return text.substr(i);
+}
+
+std::string TableText(const char* set, int n) {
+  const char* text = GetNthString(set, n);
+  return text ? std::string(text) : std::string();
+}
+
+std::string Label(int id) {
+  char buffer[256] = {0};
+  LoadLabel(buffer, sizeof buffer, id);
+  return buffer;
+}
+
+}  // namespace smbios

@@ -1,0 +1,108 @@
+// The log lines of the SMBIOS collectors, as the host's core module receives them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collectors/smbios.h"
+#include "items/info_item.h"
+#include "items/labels.h"
+#include "tests/support/smbios_entry.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+class SmbiosLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string from = JoinPath(JoinPath(JoinPath(ProgramFolder(), ".."), "fixtures"), "core");
+    module_ = JoinPath(ProgramFolder(), "PLOVCORE.DLL");
+    CopyFileTo(JoinPath(from, "PLOVCORE.DLL"), module_);
+    record_ = TempPath("smbios-log");
+    SetEnv("TAVILON_LOG_FILE", record_);
+  }
+  void TearDown() override {
+    UnsetEnv("TAVILON_LOG_FILE");
+    RemovePath(record_);
+    RemovePath(module_);
+  }
+
+  // The lines received since the last call.
+  std::vector<std::string> Lines() {
+    std::vector<std::string> out;
+    const std::string tag = "PLOVCORE.DLL PLOVOutputLogDebug: ";
+    for (const std::string& l : SplitLines(ReadFileBytes(record_))) {
+      out.push_back(l.compare(0, tag.size(), tag) == 0 ? l.substr(tag.size()) : "?" + l);
+    }
+    RemovePath(record_);
+    return out;
+  }
+
+  // All six collectors, in the order the pipeline runs them.
+  void RunAll() {
+    CInfoItem root;
+    CollectMachineSerial(&root);
+    SMBIOSGetMachineInfo(&root);
+    SMBIOSGetWakeupType(&root);
+    CollectCaseAndAssetTag(&root);
+    delete SMBIOSGetBIOSInformation();
+    delete SMBIOSGetMBInformation();
+  }
+
+  std::string module_;
+  std::string record_;
+};
+
+const std::vector<std::string>& ExpectedLines() {
+  static const std::vector<std::string> lines = {
+      "SMBIOSGetMachineSerial",
+      "SMBIOSGetMachineSerial:Exit",
+      "SMBIOSGetMachineInfo",
+      "SMBIOSGetMachineInfo:Exit",
+      "SMBIOSGetWakeupType",
+      "SMBIOSGetWakeupType:Exit",
+      "SMBIOSGetCaseType",
+      "SMBIOSGetCaseType:Exit",
+      "SMBIOSGetAssetTag",
+      "SMBIOSGetAssetTag:Exit",
+      "SMBIOSGetBIOSInformation",
+      "        SMBIOS - " + LabelText(kLabelBiosInfo),
+      "SMBIOSGetBIOSInformation:Exit",
+      "        SMBIOS - MB Information",
+      "        SMBIOS - MB Information:Exit",
+  };
+  return lines;
+}
+
+TEST_F(SmbiosLog, SameLinesWithAndWithoutStructures) {
+  {
+    HostEntryTable saved = HostEntries();
+    HostEntries().entry1 = nullptr;
+    RunAll();
+    HostEntries() = saved;
+  }
+  EXPECT_EQ(Lines(), ExpectedLines()) << "no entry 1";
+
+  SmbiosEntryScope entry;
+  entry.Set(SmbiosStructure(0, 0x18).String(0x04, "V").Dword(0x0A, 0xFFFFFFFF));
+  entry.Set(SmbiosStructure(1, 0x1B).String(0x07, "S").Byte(0x08, 1));
+  entry.Set(SmbiosStructure(2, 0x08).String(0x04, "M"));
+  entry.Set(SmbiosStructure(3, 0x15).Byte(0x05, 3).String(0x08, "T"));
+  RunAll();
+  EXPECT_EQ(Lines(), ExpectedLines()) << "every structure there";
+}
+
+TEST_F(SmbiosLog, MachineNameGetterLogsAroundItsRead) {
+  SmbiosEntryScope entry;
+  entry.Set(SmbiosStructure(1, 0x1B).String(0x05, "Model"));
+  EXPECT_EQ(SMBIOSGetMachineName(), "Model");
+  entry.Remove(1);
+  EXPECT_EQ(SMBIOSGetMachineName(), "");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"SMBIOSGetMachineName",
+                                               "SMBIOSGetMachineName:Exit",
+                                               "SMBIOSGetMachineName",
+                                               "SMBIOSGetMachineName:Exit"}));
+}
+
+}  // namespace

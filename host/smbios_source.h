@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class EntryServer;
+
 class SmbiosTable {
  public:
   struct Structure {
@@ -23,8 +25,10 @@ class SmbiosTable {
   // Raw table or dump file, told apart by the entry-point anchor at offset 0.
   // false, with error naming the file and what is wrong, when it cannot be used at all.
   bool LoadFile(const std::string& path, std::string* error);
-  // A raw table already in memory.
+  // A raw table already in memory (false for an empty one).
   bool LoadRaw(std::vector<uint8_t> table, std::string* error);
+  // A file's bytes in memory, raw table or dump; name is used in the messages.
+  bool LoadBytes(std::vector<uint8_t> bytes, const std::string& name, std::string* error);
   // The running machine's table (Linux: /sys/firmware/dmi/tables/DMI; Windows:
   // GetSystemFirmwareTable with the 'RSMB' provider).
   bool LoadLive(std::string* error);
@@ -42,9 +46,20 @@ class SmbiosTable {
 
  private:
   void Walk();
+  void Reset();
 
   std::vector<uint8_t> table_;
   std::vector<Structure> structures_;
   std::vector<std::string> warnings_;
   std::string version_;
 };
+
+// Makes the server's entry 1 answer from the table: the instance-th structure of the type,
+// or null. The table must live as long as the server serves it.
+void ServeSmbiosTable(EntryServer& server, const SmbiosTable& table);
+
+// The version an entry point ("_SM_" or "_SM3_" at its first byte) declares, or "".
+std::string SmbiosEntryPointVersion(const std::vector<uint8_t>& entryPoint);
+
+// Reads the running machine's raw table (platform file); false with error when there is none.
+bool ReadLiveSmbiosTable(std::vector<uint8_t>* table, std::string* version, std::string* error);

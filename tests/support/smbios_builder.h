@@ -80,3 +80,43 @@ inline std::vector<uint8_t> SmbiosTableBytes(const std::vector<SmbiosStructure>&
   }
   return out;
 }
+
+// A file in the dump form: a 32-bit entry point ("_SM_" with "_DMI_" at 0x10) at offset 0,
+// its table address and length as given, then the table at 0x20. Checksums are not set.
+inline std::vector<uint8_t> SmbiosDump32(const std::vector<uint8_t>& table, uint8_t major,
+                                         uint8_t minor, uint32_t address = 0x20,
+                                         uint32_t length = 0xFFFFFFFF) {
+  if (length == 0xFFFFFFFF) length = static_cast<uint32_t>(table.size());
+  std::vector<uint8_t> out(0x20 + table.size(), 0);
+  for (size_t i = 0; i < table.size(); ++i) out[0x20 + i] = table[i];
+  const char sm[] = "_SM_";
+  const char dmi[] = "_DMI_";
+  for (int i = 0; i < 4; ++i) out[static_cast<size_t>(i)] = static_cast<uint8_t>(sm[i]);
+  for (int i = 0; i < 5; ++i) out[0x10 + static_cast<size_t>(i)] = static_cast<uint8_t>(dmi[i]);
+  out[0x05] = 0x1F;
+  out[0x06] = major;
+  out[0x07] = minor;
+  out[0x16] = static_cast<uint8_t>(length);
+  out[0x17] = static_cast<uint8_t>(length >> 8);
+  for (int i = 0; i < 4; ++i) out[0x18 + static_cast<size_t>(i)] = static_cast<uint8_t>(address >> (8 * i));
+  return out;
+}
+
+// The same with a 64-bit entry point ("_SM3_"): maximum size at 0x0C, address at 0x10.
+inline std::vector<uint8_t> SmbiosDump64(const std::vector<uint8_t>& table, uint8_t major,
+                                         uint8_t minor, uint8_t docrev, uint64_t address = 0x20,
+                                         uint32_t maxSize = 0xFFFFFFFF) {
+  if (maxSize == 0xFFFFFFFF) maxSize = static_cast<uint32_t>(table.size());
+  std::vector<uint8_t> out(0x20 + table.size(), 0);
+  for (size_t i = 0; i < table.size(); ++i) out[0x20 + i] = table[i];
+  const char sm3[] = "_SM3_";
+  for (int i = 0; i < 5; ++i) out[static_cast<size_t>(i)] = static_cast<uint8_t>(sm3[i]);
+  out[0x06] = 0x18;
+  out[0x07] = major;
+  out[0x08] = minor;
+  out[0x09] = docrev;
+  out[0x0A] = 1;
+  for (int i = 0; i < 4; ++i) out[0x0C + static_cast<size_t>(i)] = static_cast<uint8_t>(maxSize >> (8 * i));
+  for (int i = 0; i < 8; ++i) out[0x10 + static_cast<size_t>(i)] = static_cast<uint8_t>(address >> (8 * i));
+  return out;
+}

@@ -1,0 +1,27 @@
+// What tavilon-info does differently on Windows and elsewhere (info_platform_windows.cpp,
+// info_platform_posix.cpp).
+#pragma once
+#include <cstdio>
+#include <string>
+
+// Standard output and error take bytes as they are (no line-feed translation).
+void PrepareStandardStreams();
+
+// Whether the plug-in's registry can be fed from a .reg file. On Windows it reads the
+// system registry and a file cannot take its place.
+bool RegistryFileSupported();
+
+// Checks a .reg file as the registry store will read it; false with error (the file, the
+// line and what is wrong) when it cannot be used.
+bool CheckRegistryFile(const std::string& path, std::string* error);
+
+// Makes the plug-in's registry hold the values of the .reg file ("" : nothing at all).
+// Must run before the plug-in or anything else first touches the registry.
+void UseRegistryFile(const std::string& path);
+
+// An item text (code page 932) in UTF-8 (info_text.cpp).
+std::string ItemTextToUtf8(const std::string& text);
+
+// Writes report text (code page 932) to the stream: to a Windows console in its own
+// characters, anywhere else in UTF-8. false when the write failed.
+bool WriteReportText(FILE* stream, const std::string& text);

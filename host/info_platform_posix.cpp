@@ -1,0 +1,28 @@
+// tavilon-info on Linux and other POSIX systems: the registry store of the platform layer
+// is fed from .reg files, the terminal takes UTF-8.
+#include <fstream>
+
+#include "host/info_platform.h"
+#include "tav/platform.h"
+
+void PrepareStandardStreams() {}
+
+bool RegistryFileSupported() { return true; }
+
+bool CheckRegistryFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = path + ": cannot open the file";
+    return false;
+  }
+  return true;
+}
+
+void UseRegistryFile(const std::string& path) {
+  SetEnvironmentVariableA("TAVILON_REGISTRY", path.empty() ? nullptr : path.c_str());
+}
+
+bool WriteReportText(FILE* stream, const std::string& text) {
+  const std::string utf8 = ItemTextToUtf8(text);
+  return fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+}

@@ -1,0 +1,60 @@
+// tavilon-info on Windows: the plug-in reads the system registry; report text goes to a
+// console in its own characters and anywhere else in UTF-8.
+#include <fcntl.h>
+#include <io.h>
+
+#include <vector>
+
+#include "host/info_platform.h"
+#include "tav/platform.h"
+
+namespace {
+
+constexpr UINT kItemCodePage = 932;
+
+std::wstring ToWide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int n = MultiByteToWideChar(kItemCodePage, 0, text.data(), static_cast<int>(text.size()),
+                              nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(kItemCodePage, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                      n);
+  return wide;
+}
+
+}  // namespace
+
+void PrepareStandardStreams() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+bool RegistryFileSupported() { return false; }
+
+bool CheckRegistryFile(const std::string& path, std::string* error) {
+  *error = path + ": registry files are not used on Windows";
+  return false;
+}
+
+void UseRegistryFile(const std::string&) {}
+
+bool WriteReportText(FILE* stream, const std::string& text) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+    fflush(stream);
+    const std::wstring wide = ToWide(text);
+    size_t done = 0;
+    while (done < wide.size()) {
+      DWORD chunk = static_cast<DWORD>(wide.size() - done > 8192 ? 8192 : wide.size() - done);
+      DWORD written = 0;
+      if (!WriteConsoleW(handle, wide.data() + done, chunk, &written, nullptr) || written == 0)
+        return false;
+      done += written;
+    }
+    return true;
+  }
+  const std::string utf8 = ItemTextToUtf8(text);
+  return fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+}

@@ -1,0 +1,165 @@
+#include "host/info_sources.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "host/entry_server.h"
+#include "host/info_options.h"
+#include "host/info_platform.h"
+#include "items/info_item.h"
+
+namespace fs = std::filesystem;
+
+const char kCaptureSmbios[] = "smbios.bin";
+const char kCaptureWmi[] = "wmi.json";
+const char kCaptureBiosExt[] = "bios-ext.json";
+const char kCaptureRegistry[] = "registry.reg";
+
+namespace {
+
+// A file that is to be read: there, and a file.
+bool CheckInputFile(const std::string& path, std::string* error) {
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  if (!fs::exists(status)) {
+    *error = path + ": no such file";
+    return false;
+  }
+  if (fs::is_directory(status)) {
+    *error = path + ": is a folder, not a file";
+    return false;
+  }
+  return true;
+}
+
+std::string InFolder(const std::string& dir, const char* name) {
+  return (fs::path(dir) / name).string();
+}
+
+bool IsFile(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+InfoSources::Result InfoSources::Load(const InfoOptions& options,
+                                      std::vector<std::string>* notes, std::string* error) {
+  if (!options.AnyFileSource()) {
+    live_ = true;
+    std::string why;
+    hasSmbios_ = smbios_.LoadLive(&why);
+    if (!hasSmbios_) {
+      notes->push_back(why + "; going on without SMBIOS data");
+    } else {
+      for (const std::string& w : smbios_.warnings()) notes->push_back("SMBIOS table: " + w);
+    }
+    liveWmi_ = true;
+    return Result::ok;
+  }
+
+  if (!options.registryFile.empty() && !RegistryFileSupported()) {
+    *error = "--registry is not available on Windows: the plug-in reads the system registry";
+    return Result::usage;
+  }
+
+  std::string smbiosFile = options.smbiosFile;
+  std::string wmiFile = options.wmiFile;
+  std::string biosExtFile = options.biosExtFile;
+  std::string registryFile = options.registryFile;
+  if (!options.machineDir.empty()) {
+    const std::string& dir = options.machineDir;
+    std::error_code ec;
+    fs::file_status status = fs::status(dir, ec);
+    if (!fs::exists(status)) {
+      *error = dir + ": no such folder";
+      return Result::unreadable;
+    }
+    if (!fs::is_directory(status)) {
+      *error = dir + ": not a folder (--machine takes a capture folder)";
+      return Result::unreadable;
+    }
+    bool any = false;
+    auto take = [&](std::string& file, const char* name) {
+      const std::string path = InFolder(dir, name);
+      if (!IsFile(path)) return;
+      any = true;
+      if (file.empty()) file = path;
+    };
+    take(smbiosFile, kCaptureSmbios);
+    take(wmiFile, kCaptureWmi);
+    take(biosExtFile, kCaptureBiosExt);
+    if (RegistryFileSupported()) {
+      take(registryFile, kCaptureRegistry);
+    } else if (IsFile(InFolder(dir, kCaptureRegistry))) {
+      any = true;
+      notes->push_back(InFolder(dir, kCaptureRegistry) +
+                       " not used: on Windows the plug-in reads the system registry");
+    }
+    if (!any) {
+      *error = dir + ": holds none of " + kCaptureSmbios + ", " + kCaptureWmi + ", " +
+               kCaptureBiosExt + ", " + kCaptureRegistry;
+      return Result::unreadable;
+    }
+  }
+
+  if (!smbiosFile.empty()) {
+    if (!CheckInputFile(smbiosFile, error)) return Result::unreadable;
+    std::string why;
+    if (!smbios_.LoadFile(smbiosFile, &why)) {
+      *error = why.empty() ? smbiosFile + ": not an SMBIOS table" : why;
+      return Result::unreadable;
+    }
+    hasSmbios_ = true;
+    for (const std::string& w : smbios_.warnings()) notes->push_back(smbiosFile + ": " + w);
+  }
+  if (!wmiFile.empty()) {
+    if (!CheckInputFile(wmiFile, error)) return Result::unreadable;
+    std::string why;
+    if (!wmi_.LoadFile(wmiFile, &why)) {
+      *error = why.empty() ? wmiFile + ": not a WMI answer file" : why;
+      return Result::unreadable;
+    }
+    wmiFromFile_ = true;
+  }
+  if (!biosExtFile.empty()) {
+    if (!CheckInputFile(biosExtFile, error)) return Result::unreadable;
+    std::string why;
+    if (!biosExt_.LoadFile(biosExtFile, &why)) {
+      *error = why.empty() ? biosExtFile + ": not a BIOS-extension answer file" : why;
+      return Result::unreadable;
+    }
+    hasBiosExt_ = true;
+  }
+  if (!registryFile.empty()) {
+    if (!CheckInputFile(registryFile, error)) return Result::unreadable;
+    if (!CheckRegistryFile(registryFile, error)) return Result::unreadable;
+    std::error_code ec;
+    fs::path absolute = fs::absolute(registryFile, ec);
+    registryFile_ = ec ? registryFile : absolute.string();
+  }
+  // Replaying files: the registry holds what the file says, or nothing.
+  UseRegistryFile(registryFile_);
+  return Result::ok;
+}
+
+CInfoItem* InfoSources::QueryWmi(const std::string& nameSpace,
+                                 const std::string& className) const {
+  if (wmiFromFile_) return wmi_.Query(nameSpace, className);
+  if (liveWmi_) return QueryLiveWmi(nameSpace, className);
+  return nullptr;
+}
+
+void InfoSources::Serve(EntryServer& server) const {
+  if (hasSmbios_) ServeSmbiosTable(server, smbios_);
+  if (hasWmi()) {
+    server.onEntry4 = [this](const std::string& nameSpace, const std::string& className,
+                             int32_t) { return QueryWmi(nameSpace, className); };
+  }
+  if (hasBiosExt_) {
+    server.onEntry6 = [this](uint32_t code, uint32_t index, uint32_t* status, char* text,
+                             uint32_t length) {
+      return biosExt_.Request(code, index, status, text, length);
+    };
+  }
+}

@@ -1,0 +1,610 @@
+#!/usr/bin/env python3
+"""End-to-end tests of tavilon-info, run by CTest on both builds.
+
+    tool_test.py --tool PATH [--emulator CMD] --platform posix|windows --source DIR
+                 [--corpus DIR] [--update] CASE
+
+The Windows build runs the tool under the emulator (Wine); its paths are then handed over
+as Z: paths. Expected outputs live in tests/tool/expected/ and are the same for both
+builds, except for the sample capture, whose registry.reg only the POSIX build uses.
+--update rewrites the expected files from the tool's output instead of comparing (check
+the result against dmidecode and by reading before committing it).
+"""
+import argparse
+import concurrent.futures
+import hashlib
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+
+# Corpus tables whose JSON and stored form are pinned in expected/corpus/.
+PINNED_TABLES = [
+    "Lenovo-ThinkPad-T480s.dump",
+    "Dell-PowerEdge-R630.dmi",
+    "Microsoft-HyperV-Gen1-VM.dmi",
+    "Dell-PowerEdge-8450.dump",
+    "Dell-Latitude-D610.dump",
+    "HP-ProLiant-DL385-G2.dump",
+    "Beelink-EQ12.dmi",
+    "VMware-Virtual-Platform-2017.dmi",
+    "Microsoft-Surface-Laptop-3.dmi",
+    "Toshiba-Satellite-Pro-L70-A.dump",
+]
+
+ROOT_NAME = "機種情報"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Context:
+    def __init__(self, args):
+        self.tool = args.tool
+        self.emulator = args.emulator.split() if args.emulator else []
+        self.platform = args.platform
+        self.source = args.source
+        self.corpus = args.corpus if args.corpus and os.path.isdir(args.corpus) else ""
+        self.update = args.update
+        self.expected = os.path.join(self.source, "tests", "tool", "expected")
+        self.samples = os.path.join(self.source, "samples", "machine")
+        self.tmp = tempfile.mkdtemp(prefix="tavilon-tool-")
+
+    def path(self, p):
+        """A path as the tool takes it."""
+        p = os.path.abspath(p)
+        return "Z:" + p if self.emulator else p
+
+    def run(self, *args, timeout=120):
+        command = self.emulator + [self.tool] + list(args)
+        done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=timeout)
+        return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+
+    def run_ok(self, *args):
+        rc, out, err = self.run(*args)
+        check(rc == 0, "tavilon-info %s: exit %d, stderr:\n%s" % (" ".join(args), rc, err))
+        return out, err
+
+    def temp(self, name):
+        return os.path.join(self.tmp, name)
+
+    def need_corpus(self):
+        if not self.corpus:
+            print("corpus folder not found: the corpus cases are skipped")
+            sys.exit(SKIP)
+
+    def compare_expected(self, name, data):
+        """data (bytes) against expected/NAME; --update writes it instead."""
+        path = os.path.join(self.expected, name)
+        if self.update:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+            print("updated", path)
+            return
+        check(os.path.exists(path), "no expected file %s (run with --update)" % path)
+        with open(path, "rb") as f:
+            want = f.read()
+        if want != data:
+            got = os.path.join(os.getcwd(), os.path.basename(name) + ".got")
+            with open(got, "wb") as f:
+                f.write(data)
+            raise Failure("output differs from %s (written to %s)" % (path, got))
+
+
+# ---- the stored form ----------------------------------------------------------------------
+
+def decode_stored(data):
+    """The stored form as a tree of dicts with byte texts; walks without recursion."""
+    pos = 0
+
+    def take(n):
+        nonlocal pos
+        check(pos + n <= len(data), "stored form ends early at byte %d" % pos)
+        piece = data[pos:pos + n]
+        pos += n
+        return piece
+
+    def text():
+        n = take(1)[0]
+        if n == 0xFF:
+            n = struct.unpack("<H", take(2))[0]
+            if n == 0xFFFF:
+                n = struct.unpack("<I", take(4))[0]
+            else:
+                check(n >= 255, "a 16-bit length %d below 255" % n)
+        return take(n)
+
+    def record():
+        name = text()
+        value = text()
+        attributes, count = struct.unpack("<Ii", take(8))
+        check(count >= 0, "negative child count")
+        return {"name": name, "value": value, "attributes": attributes, "children": []}, count
+
+    root, count = record()
+    stack = [(root, count)]
+    while stack:
+        item, left = stack.pop()
+        if left == 0:
+            continue
+        stack.append((item, left - 1))
+        child, n = record()
+        item["children"].append(child)
+        stack.append((child, n))
+    check(pos == len(data), "%d bytes after the stored tree" % (len(data) - pos))
+    return root
+
+
+def compare_stored_with_json(stored, tree):
+    """Same shape, attributes and texts (where the bytes are plain code page 932)."""
+    pending = [(stored, tree, "root")]
+    while pending:
+        s, j, where = pending.pop()
+        check(s["attributes"] == j["attributes"], "%s: attributes differ" % where)
+        for key in ("name", "value"):
+            try:
+                text = s[key].decode("cp932")
+            except UnicodeDecodeError:
+                continue
+            check(text == j[key], "%s: %s %r in the stored form, %r in JSON"
+                  % (where, key, text, j[key]))
+        check(len(s["children"]) == len(j["children"]), "%s: child counts differ" % where)
+        for i, (a, b) in enumerate(zip(s["children"], j["children"])):
+            pending.append((a, b, "%s/%d:%s" % (where, i, b["name"])))
+
+
+def check_json_tree(out):
+    tree = json.loads(out.decode("utf-8"))
+    pending = [tree]
+    while pending:
+        item = pending.pop()
+        check(sorted(item) == ["attributes", "children", "name", "value"],
+              "an item with the keys %s" % sorted(item))
+        check(isinstance(item["name"], str) and isinstance(item["value"], str),
+              "texts are strings")
+        check(isinstance(item["attributes"], int), "attributes is a number")
+        pending.extend(item["children"])
+    check(tree["name"] == ROOT_NAME, "root named %r" % tree["name"])
+    return tree
+
+
+def child(tree, name):
+    for c in tree["children"]:
+        if c["name"] == name:
+            return c
+    return None
+
+
+def json_and_stored(ctx, sources, stem):
+    """Runs both formats on the sources; checks they agree; answers (json bytes, stored)."""
+    out, _ = ctx.run_ok(*sources, "--format", "json")
+    tree = check_json_tree(out)
+    stored_path = ctx.temp(stem + ".stored")
+    ctx.run_ok(*sources, "--format", "stored", "--output", ctx.path(stored_path))
+    with open(stored_path, "rb") as f:
+        stored = f.read()
+    compare_stored_with_json(decode_stored(stored), tree)
+    return out, stored, tree
+
+
+def sha_line(data):
+    return (hashlib.sha256(data).hexdigest() + "\n").encode()
+
+
+# ---- cases ----------------------------------------------------------------------------------
+
+def case_help(ctx):
+    for flag in ("--help", "-h"):
+        rc, out, err = ctx.run(flag)
+        check(rc == 0, "%s: exit %d" % (flag, rc))
+        text = out.decode()
+        check(text.startswith("Usage: tavilon-info"), "%s: usage text" % flag)
+        for word in ("--smbios", "--wmi", "--bios-ext", "--registry", "--machine", "capture",
+                     "--format", "--width", "--output", "--log"):
+            check(word in text, "--help names %s" % word)
+        check(err == "", "--help writes nothing to stderr")
+
+
+USAGE_CASES = [
+    (["--frobnicate"], r"unknown option --frobnicate"),
+    (["--smbios"], r"--smbios needs FILE"),
+    (["--machine"], r"--machine needs DIR"),
+    (["--format", "xml"], r'--format must be text, json or stored, not "xml"'),
+    (["--format=yaml"], r'--format must be text, json or stored, not "yaml"'),
+    (["--width", "abc"], r"--width must be a whole number from 32 to 10000"),
+    (["--width", "31"], r"--width must be a whole number"),
+    (["--width", "10001"], r"--width must be a whole number"),
+    (["--width", "-5"], r"--width must be a whole number"),
+    (["--format", "json", "--width", "60"], r"--width applies to --format text only"),
+    (["--format", "stored"], r"--format stored writes binary data: give --output FILE"),
+    (["--smbios", "a", "--smbios", "b"], r"--smbios given twice"),
+    (["--smbios="], r"--smbios needs a non-empty value"),
+    (["show"], r'unexpected argument "show"'),
+    (["capture"], r"capture needs DIR"),
+    (["capture", "d", "e"], r'unexpected argument "e"'),
+    (["capture", "d", "--format", "json"], r"--format does not apply to capture"),
+    (["capture", "d", "--log", "x"], r"--log does not apply to capture"),
+]
+
+
+def case_usage(ctx):
+    cases = list(USAGE_CASES)
+    if ctx.platform == "windows":
+        cases.append((["--registry", ctx.path(os.path.join(ctx.samples, "registry.reg"))],
+                      r"--registry is not available on Windows"))
+    for args, pattern in cases:
+        rc, out, err = ctx.run(*args)
+        check(rc == 2, "%s: exit %d, want 2 (stderr %r)" % (args, rc, err))
+        lines = err.splitlines()
+        check(lines and re.match(r"tavilon-info: " + pattern, lines[0]),
+              "%s: stderr %r does not start with %r" % (args, err, pattern))
+        check(out == b"", "%s: nothing on stdout" % args)
+
+
+def sample_args(ctx):
+    return ["--machine", ctx.path(ctx.samples)]
+
+
+def case_sample_text(ctx):
+    out, err = ctx.run_ok(*sample_args(ctx))
+    check(err == "", "no notes for the sample capture: %r" % err)
+    ctx.compare_expected("sample-%s.txt" % ctx.platform, out)
+    text = out.decode("utf-8")
+    lines = text.splitlines()
+    check(lines[0] == "      ■ " + ROOT_NAME, "first line %r" % lines[0])
+    # --width reaches the layout: every line fits, counted in code page 932 bytes.
+    narrow, _ = ctx.run_ok(*sample_args(ctx), "--width", "40")
+    for line in narrow.decode("utf-8").splitlines():
+        check(len(line.encode("cp932")) <= 39, "line longer than the width: %r" % line)
+    check(narrow != out, "--width 40 changes the layout")
+    # --output writes the same bytes to a file.
+    path = ctx.temp("sample.txt")
+    rc, stdout, _ = ctx.run(*sample_args(ctx), "--output", ctx.path(path))
+    check(rc == 0 and stdout == b"", "--output: exit %d, stdout %r" % (rc, stdout[:80]))
+    with open(path, "rb") as f:
+        check(f.read() == out, "--output FILE holds what stdout shows")
+
+
+def case_sample_json(ctx):
+    out, stored, tree = json_and_stored(ctx, sample_args(ctx), "sample")
+    ctx.compare_expected("sample-%s.json" % ctx.platform, out)
+    ctx.compare_expected("sample-%s.stored.sha256" % ctx.platform, sha_line(stored))
+    # What the capture holds reaches the tree through each of the entries.
+    marker = tree["children"][0]["name"]
+    want_marker = "REGISTRY" if ctx.platform == "posix" else "WMI"
+    check(marker == want_marker, "machine-name source %r, want %r" % (marker, want_marker))
+    users = [c for c in tree["children"] if c["name"] == "ユーザ情報"]
+    check(len(users) == 2, "two user groups from the two QK_AssetInfo instances")
+    check(child(users[0], "使用者")["value"] == "山田 花子", "user name from wmi.json")
+    check(child(tree, "シリアル番号")["value"] == "VLT7A24004417", "serial from smbios.bin")
+    zbe = child(tree, "ZBE情報")
+    check(zbe is not None and child(zbe, "BIOS Version")["value"] == "0x0108",
+          "BIOS-extension group from bios-ext.json")
+
+
+def case_pinned(ctx):
+    ctx.need_corpus()
+    for name in PINNED_TABLES:
+        table = os.path.join(ctx.corpus, "smbios", name)
+        out, stored, _ = json_and_stored(ctx, ["--smbios", ctx.path(table)], name)
+        ctx.compare_expected("corpus/%s.json" % name, out)
+        ctx.compare_expected("corpus/%s.stored.sha256" % name, sha_line(stored))
+
+
+def case_sweep(ctx):
+    """Every corpus table, raw and dump form: both formats agree, and the two forms of one
+    table give the same tree."""
+    ctx.need_corpus()
+    folder = os.path.join(ctx.corpus, "smbios")
+    names = sorted(n for n in os.listdir(folder) if n.endswith((".dmi", ".dump")))
+    check(names, "no tables in the corpus")
+
+    def one(name):
+        out, _, _ = json_and_stored(ctx, ["--smbios", ctx.path(os.path.join(folder, name))],
+                                    name)
+        return name, out
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        outputs = dict(pool.map(one, names))
+    for name in names:
+        if name.endswith(".dmi"):
+            dump = name[:-4] + ".dump"
+            if dump in outputs:
+                check(outputs[name] == outputs[dump], "%s and %s give different trees"
+                      % (name, dump))
+    print("%d tables" % len(names))
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
+
+def expect_error(ctx, args, rc_want, pattern):
+    rc, out, err = ctx.run(*args)
+    check(rc == rc_want, "%s: exit %d, want %d (stderr %r)" % (args, rc, rc_want, err))
+    lines = err.splitlines()
+    check(len(lines) == 1, "%s: one line on stderr, got %r" % (args, err))
+    check(re.match(r"tavilon-info: .*" + pattern, lines[0]),
+          "%s: stderr %r does not match %r" % (args, lines[0], pattern))
+    check(out == b"", "%s: nothing on stdout" % args)
+
+
+def case_errors(ctx):
+    missing = os.path.join(ctx.tmp, "absent", "nothing-here.bin")
+    for option in ("--smbios", "--wmi", "--bios-ext") + (
+            ("--registry",) if ctx.platform == "posix" else ()):
+        expect_error(ctx, [option, ctx.path(missing)], 1, r"nothing-here\.bin: no such file")
+    expect_error(ctx, ["--machine", ctx.path(missing)], 1, r"nothing-here\.bin: no such folder")
+    expect_error(ctx, ["--machine", ctx.path(os.path.join(ctx.samples, "wmi.json"))], 1,
+                 r"wmi\.json: not a folder")
+    empty = ctx.temp("empty-capture")
+    os.makedirs(empty)
+    expect_error(ctx, ["--machine", ctx.path(empty)], 1,
+                 r"empty-capture: holds none of smbios\.bin")
+    expect_error(ctx, ["--smbios", ctx.path(ctx.tmp)], 1, r"is a folder, not a file")
+
+    # Corrupt tables: a structure whose length byte is below its own header; a dump whose
+    # entry point puts the table past the end of the file.
+    short = write(ctx.temp("short-header.bin"), bytes([1, 2, 0, 0]) + b"\0" * 12)
+    expect_error(ctx, ["--smbios", ctx.path(short)], 1, r"short-header\.bin")
+    ep = bytearray(b"_SM3_" + bytes(19))
+    ep[6] = 0x18
+    ep[7:10] = bytes([3, 2, 0])
+    ep[0x0C:0x10] = struct.pack("<I", 0x1000)
+    ep[0x10:0x18] = struct.pack("<Q", 0x20)
+    ep[5] = (-sum(ep)) & 0xFF
+    truncated = write(ctx.temp("truncated.dump"), bytes(ep) + bytes(8) + bytes([0, 0x18, 0]))
+    expect_error(ctx, ["--smbios", ctx.path(truncated)], 1, r"truncated\.dump")
+
+    # Malformed answer files.
+    bad_wmi = write(ctx.temp("bad-wmi.json"), b'{ "namespaces": { "root\\\\cimv2": [ 1, ')
+    expect_error(ctx, ["--wmi", ctx.path(bad_wmi)], 1, r"bad-wmi\.json")
+    bad_ext = write(ctx.temp("bad-ext.json"), b'{ "requests": [ { "code": 0x80000000 } ] }')
+    expect_error(ctx, ["--bios-ext", ctx.path(bad_ext)], 1, r"bad-ext\.json")
+    bad_reg = write(ctx.temp("bad.reg"),
+                    b"REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltran\r\n"
+                    b'"ModelName"="x"\r\n')
+    if ctx.platform == "posix":
+        expect_error(ctx, ["--registry", ctx.path(bad_reg)], 1, r"bad\.reg.*line 3")
+    else:
+        expect_error(ctx, ["--registry", ctx.path(bad_reg)], 2,
+                     r"--registry is not available on Windows")
+    # A good file does not rescue a bad one, and nothing is written.
+    out_path = ctx.temp("never.json")
+    expect_error(ctx, ["--machine", ctx.path(ctx.samples), "--wmi", ctx.path(bad_wmi),
+                       "--format", "json", "--output", ctx.path(out_path)], 1, r"bad-wmi\.json")
+    check(not os.path.exists(out_path), "no output file after a failed input")
+    # Outputs that cannot be written.
+    expect_error(ctx, sample_args(ctx) + ["--output", ctx.path(os.path.join(missing, "o.txt"))],
+                 1, r"o\.txt: cannot write the output file")
+    expect_error(ctx, sample_args(ctx) + ["--log", ctx.path(os.path.join(missing, "l.txt"))],
+                 1, r"l\.txt: cannot write the log file")
+
+
+def case_log(ctx):
+    log = ctx.temp("debug.log")
+    with open(log, "wb") as f:
+        f.write(b"left from an earlier run\n")
+    ctx.run_ok(*sample_args(ctx), "--format", "json", "--log", ctx.path(log))
+    with open(log, "rb") as f:
+        lines = f.read().decode("cp932").split("\n")
+    check(lines[-1] == "", "the log ends with a line feed")
+    source = "...REGISTRY" if ctx.platform == "posix" else "...WMI"
+    want = [
+        "TAVILON.DLL Start DLL",
+        "GetMachineName", source, "        Fin",
+        "      WMI Call:QK_WMI", "      Get BROSTAL Information...", "      WMI Exit:QK_WMI",
+        "SMBIOSGetMachineSerial", "SMBIOSGetMachineSerial:Exit",
+        "SMBIOSGetMachineInfo", "SMBIOSGetMachineInfo:Exit",
+        "SMBIOSGetWakeupType", "SMBIOSGetWakeupType:Exit",
+        "SMBIOSGetCaseType", "SMBIOSGetCaseType:Exit",
+        "SMBIOSGetAssetTag", "SMBIOSGetAssetTag:Exit",
+        "SMBIOSGetBIOSInformation", "        SMBIOS - BIOS情報", "SMBIOSGetBIOSInformation:Exit",
+        "        SMBIOS - MB Information", "        SMBIOS - MB Information:Exit",
+        "        ZBE Information", "        ZBE Information - FIN",
+        "TAVILON.DLL Stop DLL", "GELMOSK.DLL Clear All Memory",
+    ]
+    check(lines[:-1] == want, "log lines:\n%s" % "\n".join(lines))
+
+
+def case_capture(ctx):
+    # A capture of the sample replays as the sample.
+    folder = ctx.temp("capture")
+    out, _ = ctx.run_ok("capture", ctx.path(folder), *sample_args(ctx))
+    written = sorted(os.listdir(folder))
+    want = ["bios-ext.json", "smbios.bin", "wmi.json"]
+    if ctx.platform == "posix":
+        want.append("registry.reg")
+    check(written == sorted(want), "capture wrote %s" % written)
+    check(out.decode().count("wrote ") == len(want), "one line per file written")
+    with open(os.path.join(folder, "smbios.bin"), "rb") as a, \
+            open(os.path.join(ctx.samples, "smbios.bin"), "rb") as b:
+        check(a.read() == b.read(), "smbios.bin is the sample's table")
+    direct, _ = ctx.run_ok(*sample_args(ctx), "--format", "json")
+    replay, _ = ctx.run_ok("--machine", ctx.path(folder), "--format", "json")
+    check(direct == replay, "the capture replays as the sample")
+    # A capture again into the same folder replaces its files.
+    ctx.run_ok("capture", ctx.path(folder), "--machine", ctx.path(folder))
+    again, _ = ctx.run_ok("--machine", ctx.path(folder), "--format", "json")
+    check(again == direct, "a capture of a capture replays the same")
+
+    if ctx.corpus:
+        # A dump file is captured as its raw table (the corpus dumps hold it at 0x20).
+        base = os.path.join(ctx.corpus, "smbios", "Lenovo-ThinkPad-T480s")
+        folder = ctx.temp("capture-dump")
+        ctx.run_ok("capture", ctx.path(folder), "--smbios", ctx.path(base + ".dump"))
+        check(os.listdir(folder) == ["smbios.bin"], "only smbios.bin from a table alone")
+        with open(os.path.join(folder, "smbios.bin"), "rb") as a, open(base + ".dmi", "rb") as b:
+            check(a.read() == b.read(), "the dump's table is captured raw")
+
+    # The capture folder cannot be a file.
+    expect_error(ctx, ["capture", ctx.path(os.path.join(ctx.samples, "wmi.json")),
+                       *sample_args(ctx)], 1, r"wmi\.json: exists and is not a folder")
+
+
+def smbios_readable():
+    try:
+        with open("/sys/firmware/dmi/tables/DMI", "rb") as f:
+            return len(f.read(4)) > 0
+    except OSError:
+        return False
+
+
+def case_live(ctx):
+    """The live machine: the tree always comes; a missing SMBIOS table is said once."""
+    rc, out, err = ctx.run("--format", "json")
+    check(rc == 0, "live run: exit %d, stderr %r" % (rc, err))
+    tree = check_json_tree(out)
+    if smbios_readable():
+        check(child(tree, "BIOS情報") is not None or "SMBIOS" in err,
+              "a readable table gives SMBIOS items")
+    else:
+        lines = err.splitlines()
+        check(len(lines) == 1 and "SMBIOS" in lines[0] and "going on without" in lines[0],
+              "one line about the missing SMBIOS table, got %r" % err)
+    # Capture of the live machine: what it has, or a clear line when it has nothing.
+    folder = ctx.temp("live")
+    rc, out, err = ctx.run("capture", ctx.path(folder))
+    if rc == 0:
+        check(os.listdir(folder), "capture wrote files")
+        replay, _ = ctx.run_ok("--machine", ctx.path(folder), "--format", "json")
+        check_json_tree(replay)
+    else:
+        check(rc == 1 and "nothing to capture" in err, "capture: exit %d, %r" % (rc, err))
+
+
+def case_dmidecode(ctx):
+    """Every corpus dump and the sample against dmidecode, an independent decoder."""
+    dmidecode = shutil.which("dmidecode")
+    if not dmidecode:
+        print("dmidecode not found: skipped")
+        sys.exit(SKIP)
+    sample_dump = ctx.temp("sample.dump")
+    subprocess.run([sys.executable, os.path.join(ctx.source, "samples", "make_sample_smbios.py"),
+                    "--dump", sample_dump], check=True)
+    dumps = [sample_dump]
+    if ctx.corpus:
+        folder = os.path.join(ctx.corpus, "smbios")
+        dumps += sorted(os.path.join(folder, n) for n in os.listdir(folder)
+                        if n.endswith(".dump"))
+    fields = [  # dmidecode keyword, group (None: root), item name
+        ("system-serial-number", None, "シリアル番号"),
+        ("system-version", None, "Version"),
+        ("chassis-asset-tag", None, "アセットタグ"),
+        ("bios-vendor", "BIOS情報", "製造者"),
+        ("bios-version", "BIOS情報", "バージョン"),
+        ("bios-release-date", "BIOS情報", "日付"),
+        ("baseboard-manufacturer", "マザーボード情報", "製造者"),
+        ("baseboard-product-name", "マザーボード情報", "型名"),
+        ("baseboard-version", "マザーボード情報", "バージョン"),
+        ("baseboard-serial-number", "マザーボード情報", "シリアル番号"),
+    ]
+
+    def peer(dump, keyword):
+        done = subprocess.run([dmidecode, "--from-dump", dump, "-s", keyword],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        lines = done.stdout.decode("ascii", "replace").splitlines()
+        return lines[0] if lines else None
+
+    def one(dump):
+        out, _ = ctx.run_ok("--smbios", ctx.path(dump), "--format", "json")
+        tree = check_json_tree(out)
+        problems = []
+        for keyword, group, name in fields:
+            want = peer(dump, keyword)
+            node = tree if group is None else child(tree, group)
+            item = child(node, name) if node else None
+            if want is None:  # dmidecode has no such structure
+                if group is not None:
+                    check(node is None, "%s: group %s without the structure" % (dump, group))
+                continue
+            want = want.strip()
+            if item is None:
+                if want not in ("", "Not Specified", "<BAD INDEX>"):
+                    problems.append("%s: no %s/%s, dmidecode says %r" % (keyword, group, name,
+                                                                       want))
+                continue
+            got = item["value"].strip()
+            # dmidecode shows bytes outside printable ASCII as dots.
+            shown = "".join(c if " " <= c <= "~" else "." for c in got)
+            if shown != want:
+                problems.append("%s: %r, dmidecode says %r" % (keyword, got, want))
+        return dump, problems
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        results = list(pool.map(one, dumps))
+    bad = [(d, p) for d, p in results if p]
+    for dump, problems in bad:
+        print(os.path.basename(dump))
+        for p in problems:
+            print("   ", p)
+    check(not bad, "%d of %d tables differ from dmidecode" % (len(bad), len(dumps)))
+    print("%d tables agree with dmidecode" % len(dumps))
+
+
+def case_sample_source(ctx):
+    """The committed sample table is what its script builds."""
+    built = ctx.temp("smbios.bin")
+    subprocess.run([sys.executable, os.path.join(ctx.source, "samples", "make_sample_smbios.py"),
+                    built], check=True)
+    with open(built, "rb") as a, open(os.path.join(ctx.samples, "smbios.bin"), "rb") as b:
+        check(a.read() == b.read(), "samples/machine/smbios.bin is out of date: run "
+              "samples/make_sample_smbios.py samples/machine/smbios.bin")
+
+
+CASES = {
+    "help": case_help,
+    "usage": case_usage,
+    "sample-text": case_sample_text,
+    "sample-json": case_sample_json,
+    "pinned": case_pinned,
+    "sweep": case_sweep,
+    "errors": case_errors,
+    "log": case_log,
+    "capture": case_capture,
+    "live": case_live,
+    "dmidecode": case_dmidecode,
+    "sample-source": case_sample_source,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--platform", choices=["posix", "windows"], required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--corpus", default="")
+    parser.add_argument("--update", action="store_true")
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    ctx = Context(args)
+    try:
+        CASES[args.case](ctx)
+    except Failure as failure:
+        print("FAILED:", failure)
+        return 1
+    finally:
+        shutil.rmtree(ctx.tmp, ignore_errors=True)
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -227,6 +227,8 @@ TEST(SmbiosTableLive, LoadsTheMachinesTableOrSaysWhyNot) {
   std::string error;
   if (t.LoadLive(&error)) {
     EXPECT_FALSE(t.structures().empty()) << Joined(t.warnings());
+    std::cout << "live table: SMBIOS " << t.version() << ", " << t.structures().size()
+              << " structures, " << t.warnings().size() << " warnings\n";
   } else {
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(t.raw().empty());

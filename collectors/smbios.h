@@ -1,4 +1,6 @@
 // SMBIOS collectors: structures from host entry 1, string fields resolved in their sets.
+// A field lying at or past a structure's length byte counts as absent (older structures
+// are shorter), and a structure's bytes past its formatted area are never read as fields.
 #pragma once
 #include <cstdint>
 #include <string>

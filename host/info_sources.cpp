@@ -49,6 +49,11 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
     live_ = true;
     std::string why;
     hasSmbios_ = smbios_.LoadLive(&why);
+    if (hasSmbios_ && smbios_.structures().empty()) {
+      hasSmbios_ = false;
+      why = "the system's SMBIOS table holds no readable structure" +
+            (smbios_.warnings().empty() ? std::string() : " (" + smbios_.warnings().front() + ")");
+    }
     if (!hasSmbios_) {
       notes->push_back(why + "; going on without SMBIOS data");
     } else {
@@ -108,6 +113,12 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
     std::string why;
     if (!smbios_.LoadFile(smbiosFile, &why)) {
       *error = why.empty() ? smbiosFile + ": not an SMBIOS table" : why;
+      return Result::unreadable;
+    }
+    if (smbios_.structures().empty()) {
+      *error = smbiosFile + ": not an SMBIOS table: " +
+               (smbios_.warnings().empty() ? std::string("no structure in it")
+                                           : smbios_.warnings().front());
       return Result::unreadable;
     }
     hasSmbios_ = true;

@@ -471,13 +471,14 @@ def case_live(ctx):
     rc, out, err = ctx.run("--format", "json")
     check(rc == 0, "live run: exit %d, stderr %r" % (rc, err))
     tree = check_json_tree(out)
-    if smbios_readable():
-        check(child(tree, "BIOS情報") is not None or "SMBIOS" in err,
-              "a readable table gives SMBIOS items")
-    else:
-        lines = err.splitlines()
-        check(len(lines) == 1 and "SMBIOS" in lines[0] and "going on without" in lines[0],
-              "one line about the missing SMBIOS table, got %r" % err)
+    lines = err.splitlines()
+    said = len(lines) == 1 and "SMBIOS" in lines[0] and "going on without" in lines[0]
+    check(err == "" or said, "stderr: nothing, or one line about the SMBIOS table: %r" % err)
+    if said:
+        check(child(tree, "BIOS情報") is None, "no BIOS group without a table")
+    elif ctx.platform == "posix":
+        # Wine builds a table of its own for the Windows build; Linux has only the firmware's.
+        check(smbios_readable(), "no note although the system's table cannot be read")
     # Capture of the live machine: what it has, or a clear line when it has nothing.
     folder = ctx.temp("live")
     rc, out, err = ctx.run("capture", ctx.path(folder))

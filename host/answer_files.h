@@ -4,12 +4,24 @@
 //   { "namespaces": { "<namespace>": { "<class>": [ { "<property>": <value>, ... }, ... ] } } }
 //   A text value becomes a property node, a list of texts a list property whose value holds
 //   the elements each in double quotes, separated by commas, null the property text "<null>";
-//   a number or a boolean becomes its text. The empty namespace of a query means
-//   "root\cimv2". Texts are converted to the ANSI code page for the answer tree.
+//   a number or a boolean becomes its text (booleans "True" and "False", as WMI shows
+//   them); a list may hold numbers and booleans too, each shown as its text in quotes.
+//   Properties keep the file's order. Namespaces and classes are matched without regard
+//   to case; a namespace may be written with or without the local-machine prefix "\\.\"
+//   and with '/' for '\'. The empty namespace of a query means "root\cimv2". Texts are
+//   converted to the ANSI code page for the answer tree. A class listed with no instances
+//   answers a tree without instances; a class not listed answers null.
 // BIOS-extension answer file:
 //   { "requests": [ { "code": "0x80000000", "index": 0, "ok": true, "status": 1,
 //                     "text": "..." }, ... ] }
-//   code, index and status are numbers or "0x..." texts; a request not listed fails.
+//   code, index and status are numbers or "0x..." texts; a request not listed fails and
+//   writes nothing. "ok" (default true) is what the request answers; "status" and "text",
+//   each optional, are written into the caller's status word and text buffer (the text cut
+//   to the buffer less one byte and terminated) whether or not the request succeeds. A
+//   request listed twice, or a member not named here, is an error.
+//
+// Loading replaces what was loaded before; a file with an error changes nothing, and the
+// error names the file and what is wrong (for JSON syntax, the line and column).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -26,6 +38,10 @@ class WmiAnswers {
   // by the caller, or null when the file has no such namespace and class.
   CInfoItem* Query(const std::string& nameSpace, const std::string& className) const;
 
+  // The key a namespace and a class are filed under: the namespace without "\\.\" and
+  // with '\' separators, both lower-cased, joined by a line feed.
+  static std::string Key(const std::string& nameSpace, const std::string& className);
+
  private:
   struct Property {
     std::string name;   // ANSI
@@ -33,8 +49,11 @@ class WmiAnswers {
     bool list = false;
   };
   using Instance = std::vector<Property>;
-  // key: lower-cased namespace + '\n' + lower-cased class
-  std::map<std::string, std::vector<Instance>> classes_;
+  struct Class {
+    std::string name;  // ANSI, as the file writes it
+    std::vector<Instance> instances;
+  };
+  std::map<std::string, Class> classes_;
 };
 
 class BiosExtAnswers {
@@ -47,12 +66,18 @@ class BiosExtAnswers {
 
  private:
   struct Answer {
-    bool ok = false;
+    bool ok = true;
+    bool hasStatus = false;
     uint32_t status = 0;
+    bool hasText = false;
     std::string text;  // ANSI
   };
   std::map<std::pair<uint32_t, uint32_t>, Answer> answers_;
 };
+
+// Reads a whole file for the loaders; false with error "<path>: cannot open ..." when it
+// cannot be read.
+bool ReadAnswerFile(const std::string& path, std::string* bytes, std::string* error);
 
 // WMI of the running system (Windows: the WMI service through COM); null elsewhere or when
 // the query fails. The tree has the same form as WmiAnswers::Query's.

@@ -1,0 +1,299 @@
+#include "host/answer_files.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "host/text_convert.h"
+#include "items/info_item.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Utf8ToAnsi answers "" for the empty text as for a failure; the JSON parser has already
+// refused text that is not UTF-8.
+std::string Ansi(const std::string& utf8) { return utf8.empty() ? utf8 : Utf8ToAnsi(utf8); }
+
+std::string TypeName(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::string: return "a text";
+    case Json::value_t::boolean: return "a boolean";
+    default: return "a number";
+  }
+}
+
+// A scalar value as the answer tree shows it; false for anything else.
+bool ScalarText(const Json& j, std::string* text) {
+  if (j.is_string()) {
+    *text = Ansi(j.get<std::string>());
+  } else if (j.is_boolean()) {
+    *text = j.get<bool>() ? "True" : "False";
+  } else if (j.is_number()) {
+    *text = j.dump();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool Parse(const std::string& text, const std::string& origin, Json* out, std::string* error) {
+  try {
+    *out = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // e.what() reads "[json.exception.parse_error.101] parse error at line 2, column 5: ..."
+    std::string what = e.what();
+    size_t at = what.find("] ");
+    *error = origin + ": not valid JSON: " + (at == std::string::npos ? what : what.substr(at + 2));
+    return false;
+  }
+  return true;
+}
+
+// A 32-bit number from a JSON number or a "0x..." text.
+bool Number32(const Json& j, uint32_t* value) {
+  if (j.is_number_unsigned()) {
+    uint64_t v = j.get<uint64_t>();
+    if (v > 0xFFFFFFFFu) return false;
+    *value = static_cast<uint32_t>(v);
+    return true;
+  }
+  if (j.is_number_integer()) {
+    int64_t v = j.get<int64_t>();
+    if (v < 0 || v > 0xFFFFFFFF) return false;
+    *value = static_cast<uint32_t>(v);
+    return true;
+  }
+  if (!j.is_string()) return false;
+  const std::string s = j.get<std::string>();
+  if (s.size() < 3 || s.size() > 10 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return false;
+  uint32_t v = 0;
+  for (size_t i = 2; i < s.size(); ++i) {
+    char c = s[i];
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
+    if (d < 0) return false;
+    v = v << 4 | static_cast<uint32_t>(d);
+  }
+  *value = v;
+  return true;
+}
+
+std::string Hex(uint32_t v) {
+  char text[16];
+  snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(v));
+  return text;
+}
+
+}  // namespace
+
+bool ReadAnswerFile(const std::string& path, std::string* bytes, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = path + ": cannot open the file";
+    return false;
+  }
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    *error = path + ": cannot read the file";
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// WMI answers
+
+std::string WmiAnswers::Key(const std::string& nameSpace, const std::string& className) {
+  std::string ns = nameSpace;
+  for (char& c : ns)
+    if (c == '/') c = '\\';
+  if (ns.compare(0, 4, "\\\\.\\") == 0) ns.erase(0, 4);
+  if (ns.empty()) ns = "root\\cimv2";
+  return Lower(ns) + "\n" + Lower(className);
+}
+
+bool WmiAnswers::LoadFile(const std::string& path, std::string* error) {
+  std::string bytes;
+  if (!ReadAnswerFile(path, &bytes, error)) return false;
+  return LoadText(bytes, path, error);
+}
+
+bool WmiAnswers::LoadText(const std::string& json, const std::string& origin,
+                          std::string* error) {
+  std::string scratch;
+  if (!error) error = &scratch;
+  Json doc;
+  if (!Parse(json, origin, &doc, error)) return false;
+  auto fail = [&](const std::string& where, const std::string& what) {
+    *error = origin + ": " + where + (where.empty() ? "" : ": ") + what;
+    return false;
+  };
+  if (!doc.is_object()) return fail("", "the file must hold an object with \"namespaces\"");
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    if (it.key() != "namespaces") return fail("", "unknown member \"" + it.key() + "\"");
+  }
+  if (!doc.contains("namespaces") || !doc["namespaces"].is_object())
+    return fail("", "\"namespaces\" must be an object of namespaces");
+
+  std::map<std::string, Class> classes;
+  for (auto ns = doc["namespaces"].begin(); ns != doc["namespaces"].end(); ++ns) {
+    const std::string nsWhere = "namespace \"" + ns.key() + "\"";
+    if (!ns.value().is_object())
+      return fail(nsWhere, "must be an object of classes, not " + TypeName(ns.value()));
+    for (auto cls = ns.value().begin(); cls != ns.value().end(); ++cls) {
+      const std::string clsWhere = nsWhere + ", class \"" + cls.key() + "\"";
+      if (!cls.value().is_array())
+        return fail(clsWhere, "must be a list of instances, not " + TypeName(cls.value()));
+      Class c;
+      c.name = Ansi(cls.key());
+      int n = 0;
+      for (const Json& inst : cls.value()) {
+        const std::string instWhere = clsWhere + ", instance " + std::to_string(n++);
+        if (!inst.is_object())
+          return fail(instWhere, "must be an object of properties, not " + TypeName(inst));
+        Instance instance;
+        for (auto prop = inst.begin(); prop != inst.end(); ++prop) {
+          const std::string propWhere = instWhere + ", property \"" + prop.key() + "\"";
+          Property p;
+          p.name = Ansi(prop.key());
+          const Json& v = prop.value();
+          if (v.is_null()) {
+            p.value = "<null>";
+          } else if (v.is_array()) {
+            p.list = true;
+            for (size_t k = 0; k < v.size(); ++k) {
+              std::string element;
+              if (!ScalarText(v[k], &element))
+                return fail(propWhere, "list element " + std::to_string(k) + " is " +
+                                           TypeName(v[k]) + "; a list holds texts, numbers or booleans");
+              p.value += (k ? ",\"" : "\"") + element + "\"";
+            }
+          } else if (!ScalarText(v, &p.value)) {
+            return fail(propWhere, "is " + TypeName(v) +
+                                       "; a property is a text, a number, a boolean, null or a list");
+          }
+          instance.push_back(std::move(p));
+        }
+        c.instances.push_back(std::move(instance));
+      }
+      const std::string key = Key(ns.key(), cls.key());
+      if (classes.count(key)) return fail(clsWhere, "listed twice");
+      classes[key] = std::move(c);
+    }
+  }
+  classes_ = std::move(classes);
+  return true;
+}
+
+CInfoItem* WmiAnswers::Query(const std::string& nameSpace, const std::string& className) const {
+  auto it = classes_.find(Key(nameSpace, className));
+  if (it == classes_.end()) return nullptr;
+  CInfoItem* root = new CInfoItem();
+  root->SetName(it->second.name);
+  for (const Instance& instance : it->second.instances) {
+    CInfoItem* node = root->AddChild(it->second.name, "");
+    node->set_attributes(kKindInstance);
+    for (const Property& p : instance) {
+      CInfoItem* prop = node->AddChild(p.name, p.value);
+      prop->set_attributes(p.list ? kKindListProperty : kKindProperty);
+    }
+  }
+  return root;
+}
+
+// ---------------------------------------------------------------------------------------
+// BIOS-extension answers
+
+bool BiosExtAnswers::LoadFile(const std::string& path, std::string* error) {
+  std::string bytes;
+  if (!ReadAnswerFile(path, &bytes, error)) return false;
+  return LoadText(bytes, path, error);
+}
+
+bool BiosExtAnswers::LoadText(const std::string& json, const std::string& origin,
+                              std::string* error) {
+  std::string scratch;
+  if (!error) error = &scratch;
+  Json doc;
+  if (!Parse(json, origin, &doc, error)) return false;
+  auto fail = [&](const std::string& where, const std::string& what) {
+    *error = origin + ": " + where + (where.empty() ? "" : ": ") + what;
+    return false;
+  };
+  if (!doc.is_object()) return fail("", "the file must hold an object with \"requests\"");
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    if (it.key() != "requests") return fail("", "unknown member \"" + it.key() + "\"");
+  }
+  if (!doc.contains("requests") || !doc["requests"].is_array())
+    return fail("", "\"requests\" must be a list of requests");
+
+  std::map<std::pair<uint32_t, uint32_t>, Answer> answers;
+  int n = 0;
+  for (const Json& r : doc["requests"]) {
+    const std::string where = "request " + std::to_string(n++);
+    if (!r.is_object()) return fail(where, "must be an object, not " + TypeName(r));
+    uint32_t code = 0;
+    uint32_t index = 0;
+    Answer a;
+    for (auto m = r.begin(); m != r.end(); ++m) {
+      const std::string& k = m.key();
+      const Json& v = m.value();
+      if (k == "code" || k == "index" || k == "status") {
+        uint32_t value = 0;
+        if (!Number32(v, &value))
+          return fail(where, "\"" + k + "\" must be a number from 0 to 4294967295 or a \"0x...\" text");
+        if (k == "code") code = value;
+        if (k == "index") index = value;
+        if (k == "status") {
+          a.status = value;
+          a.hasStatus = true;
+        }
+      } else if (k == "ok") {
+        if (!v.is_boolean()) return fail(where, "\"ok\" must be true or false");
+        a.ok = v.get<bool>();
+      } else if (k == "text") {
+        if (!v.is_string()) return fail(where, "\"text\" must be a text");
+        a.text = Ansi(v.get<std::string>());
+        a.hasText = true;
+      } else {
+        return fail(where, "unknown member \"" + k + "\"");
+      }
+    }
+    if (!r.contains("code") || !r.contains("index"))
+      return fail(where, "needs \"code\" and \"index\"");
+    if (answers.count({code, index}))
+      return fail(where, "code " + Hex(code) + " index " + std::to_string(index) +
+                             " is listed twice");
+    answers[{code, index}] = std::move(a);
+  }
+  answers_ = std::move(answers);
+  return true;
+}
+
+int32_t BiosExtAnswers::Request(uint32_t code, uint32_t index, uint32_t* status, char* text,
+                                uint32_t length) const {
+  auto it = answers_.find({code, index});
+  if (it == answers_.end()) return 0;
+  const Answer& a = it->second;
+  if (a.hasStatus && status) *status = a.status;
+  if (a.hasText && text && length > 0) {
+    size_t n = a.text.size() < length - 1 ? a.text.size() : length - 1;
+    memcpy(text, a.text.data(), n);
+    text[n] = 0;
+  }
+  return a.ok ? 1 : 0;
+}

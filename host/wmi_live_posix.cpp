@@ -1,0 +1,4 @@
+// There is no WMI service outside Windows: every live query answers nothing.
+#include "host/answer_files.h"
+
+CInfoItem* QueryLiveWmi(const std::string&, const std::string&) { return nullptr; }

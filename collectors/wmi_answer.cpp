@@ -102,7 +102,11 @@ std::string GetInstanceText(const CInfoItem* node, const std::string& name) {
 }
 
 std::string GetListPropertyFirst(const CInfoItem* node, const std::string& name) {
-  const std::string text = GetChildText(node, name, kKindListProperty);
+  // The value is scanned as it stands, white space aside: taking away its enclosing
+  // quotes first, as GetChildText does, would make "a","b" answer ",".
+  const CInfoItem* child = FindChildOfKind(node, name, kKindListProperty);
+  if (!child) return std::string();
+  const std::string text = Trim(child->value());
   size_t open = std::string::npos;
   for (size_t i = 0; i < text.size(); ++i) {
     if (IsLead(text[i])) {

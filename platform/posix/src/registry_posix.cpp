@@ -1,10 +1,12 @@
 // The registry: an in-memory store of keys and values with the Win32 meaning of each
 // call. Key and value names compare without regard to case (through CharUpperBuffA, so
-// full-width letters too); subkeys enumerate in the order of their upper-cased names,
-// values in the order they were first set. Handles carry the access they were opened with.
+// full-width letters too). The system leaves the order of enumeration open; here subkeys
+// and values both enumerate in the order of their lower-cased names, as Wine does.
+// Handles carry the access they were opened with.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,8 +35,8 @@ struct Value {
 
 struct Key {
   std::string name;
-  std::map<std::string, std::shared_ptr<Key>> subkeys;  // by upper-cased name
-  std::vector<Value> values;
+  std::map<std::string, std::shared_ptr<Key>> subkeys;  // by Fold(name)
+  std::map<std::string, Value> values;                  // by Fold(name)
   bool deleted = false;
 
   Key() = default;
@@ -54,26 +56,42 @@ struct Key {
   }
 };
 
+bool IsLead(char c) { return IsDBCSLeadByte(static_cast<BYTE>(c)) != 0; }
+
+// The key names and value names compare by: upper case through the code page, then ASCII
+// capitals back to small letters, which gives the order of enumeration.
 std::string Fold(const std::string& name) {
   std::string folded = name;
-  if (!folded.empty()) CharUpperBuffA(&folded[0], static_cast<DWORD>(folded.size()));
+  if (folded.empty()) return folded;
+  CharUpperBuffA(&folded[0], static_cast<DWORD>(folded.size()));
+  for (size_t i = 0; i < folded.size(); ++i) {
+    if (IsLead(folded[i])) {
+      ++i;
+    } else if (folded[i] >= 'A' && folded[i] <= 'Z') {
+      folded[i] = static_cast<char>(folded[i] - 'A' + 'a');
+    }
+  }
   return folded;
 }
 
-// The names of a path, split at backslashes that are not trail bytes; false for a path
-// that names an empty key between two backslashes or starts with one.
+bool IsStringType(DWORD type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// The names of a path, split at backslashes that are not trail bytes; empty names between
+// two backslashes and a backslash at the end are passed over. false for a path that starts
+// with a backslash.
 bool SplitPath(const char* path, std::vector<std::string>* parts) {
   parts->clear();
   if (!path || !*path) return true;
   if (*path == '\\') return false;
   std::string current;
   for (const char* p = path; *p; ++p) {
-    if (IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1]) {
+    if (IsLead(*p) && p[1]) {
       current += *p++;
       current += *p;
     } else if (*p == '\\') {
-      if (current.empty()) return false;
-      parts->push_back(std::move(current));
+      if (!current.empty()) parts->push_back(std::move(current));
       current.clear();
     } else {
       current += *p;
@@ -234,31 +252,20 @@ class Store {
   }
 
   static Value* FindValue(Key& key, const std::string& name) {
-    const std::string folded = Fold(name);
-    for (Value& v : key.values)
-      if (Fold(v.name) == folded) return &v;
-    return nullptr;
+    auto it = key.values.find(Fold(name));
+    return it == key.values.end() ? nullptr : &it->second;
   }
 
+  // A value set again keeps the name it was first given.
   static void SetValue(Key& key, const std::string& name, DWORD type, std::string data) {
-    Value* v = FindValue(key, name);
-    if (!v) {
-      key.values.push_back(Value{name, type, std::string()});
-      v = &key.values.back();
-    }
-    v->type = type;
-    v->data = std::move(data);
+    Value& v = key.values[Fold(name)];
+    if (v.name.empty()) v.name = name;
+    v.type = type;
+    v.data = std::move(data);
   }
 
   static bool DeleteValue(Key& key, const std::string& name) {
-    const std::string folded = Fold(name);
-    for (auto it = key.values.begin(); it != key.values.end(); ++it) {
-      if (Fold(it->name) == folded) {
-        key.values.erase(it);
-        return true;
-      }
-    }
-    return false;
+    return key.values.erase(Fold(name)) == 1;
   }
 
  private:
@@ -303,7 +310,9 @@ LSTATUS PutName(const std::string& name, LPSTR buffer, LPDWORD size) {
   return ERROR_SUCCESS;
 }
 
-// Value data into a caller buffer: the size always, the bytes when they fit.
+// Value data into a caller buffer: the size always, the bytes when they fit. A text that
+// was stored without its NUL gets one after it when the buffer has room, not counted in
+// the size, as the system does.
 LSTATUS PutData(const Value& v, LPDWORD type, LPBYTE data, LPDWORD size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
   if (type) *type = v.type;
@@ -314,6 +323,8 @@ LSTATUS PutData(const Value& v, LPDWORD type, LPBYTE data, LPDWORD size) {
     return ERROR_MORE_DATA;
   }
   if (data && needed) memcpy(data, v.data.data(), needed);
+  if (data && IsStringType(v.type) && needed && v.data.back() != '\0' && needed < *size)
+    data[needed] = 0;
   *size = needed;
   return ERROR_SUCCESS;
 }
@@ -447,9 +458,19 @@ LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWO
   std::shared_ptr<Key> k = s.Resolve(key, KEY_QUERY_VALUE, &status);
   if (!k) return status;
   if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
-  const Value& v = k->values[index];
-  LSTATUS put = PutName(v.name, name, nameSize);
-  if (put != ERROR_SUCCESS) return put;
+  auto it = k->values.begin();
+  std::advance(it, index);
+  const Value& v = it->second;
+  if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
+  if (data && !dataSize) return ERROR_INVALID_PARAMETER;
+  // Neither the name nor the data is written unless both fit; the data size is told.
+  const bool nameFits = v.name.size() + 1 <= *nameSize;
+  const bool dataFits = !data || v.data.size() <= *dataSize;
+  if (!nameFits || !dataFits) {
+    if (dataSize) *dataSize = static_cast<DWORD>(v.data.size());
+    return ERROR_MORE_DATA;
+  }
+  PutName(v.name, name, nameSize);
   return PutData(v, type, data, dataSize);
 }
 

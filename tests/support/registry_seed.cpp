@@ -1,0 +1,95 @@
+#include "tests/support/registry_seed.h"
+
+#include <utility>
+
+namespace {
+
+bool KeyExists(const std::string& key) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+    return false;
+  RegCloseKey(h);
+  return true;
+}
+
+}  // namespace
+
+RegistrySeed::~RegistrySeed() {
+  if (!applied_) return;
+  Unwrite();
+  for (const std::string& key : created_) DeleteRegistryTree(key);
+}
+
+RegistrySeed& RegistrySeed::Key(const std::string& key) {
+  entries_.push_back(Entry{key, false, "", 0, ""});
+  return *this;
+}
+
+RegistrySeed& RegistrySeed::Value(const std::string& key, const std::string& name, DWORD type,
+                                  const std::string& bytes) {
+  entries_.push_back(Entry{key, true, name, type, bytes});
+  return *this;
+}
+
+RegistrySeed& RegistrySeed::Text(const std::string& key, const std::string& name,
+                                 const std::string& text) {
+  return Value(key, name, REG_SZ, text + std::string(1, '\0'));
+}
+
+RegistrySeed& RegistrySeed::Dword(const std::string& key, const std::string& name,
+                                  DWORD value) {
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+  return Value(key, name, REG_DWORD, bytes);
+}
+
+bool RegistrySeed::Apply(std::string* error) {
+  // The first missing key on the way to each seeded key is what removal takes away.
+  for (const Entry& e : entries_) {
+    std::string path;
+    size_t from = 0;
+    for (;;) {
+      size_t slash = e.key.find('\\', from);
+      path = e.key.substr(0, slash);
+      if (!KeyExists(path)) {
+        bool known = false;
+        for (const std::string& c : created_) known = known || c == path;
+        if (!known) created_.push_back(path);
+        break;
+      }
+      if (slash == std::string::npos) break;
+      from = slash + 1;
+    }
+  }
+  applied_ = true;
+  return Write(error);
+}
+
+bool DeleteRegistryTree(const std::string& key) {
+  // Depth first without recursion: a key goes once it has no subkeys left.
+  std::vector<std::string> pending{key};
+  while (!pending.empty()) {
+    const std::string current = pending.back();
+    HKEY h = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, current.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) {
+      pending.pop_back();
+      continue;
+    }
+    char name[256];
+    DWORD size = sizeof name;
+    LSTATUS more = RegEnumKeyExA(h, 0, name, &size, nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(h);
+    if (more == ERROR_SUCCESS) {
+      pending.push_back(current + "\\" + std::string(name, size));
+      continue;
+    }
+    pending.pop_back();
+    if (RegDeleteKeyA(HKEY_LOCAL_MACHINE, current.c_str()) != ERROR_SUCCESS) return false;
+  }
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
+    RegCloseKey(h);
+    return false;
+  }
+  return true;
+}

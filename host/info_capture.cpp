@@ -265,7 +265,7 @@ bool WriteCapture(const std::string& dir, const InfoSources& sources,
     return false;
   }
   auto put = [&](const char* name, const std::string& bytes) {
-    const std::string path = (fs::path(dir) / name).string();
+    const std::string path = JoinInfoPath(dir, name);
     if (!WriteFile(path, bytes, error)) return false;
     written->push_back(path);
     return true;

@@ -1,21 +1,20 @@
 // tavilon-info on Linux and other POSIX systems: the registry store of the platform layer
 // is fed from .reg files, the terminal takes UTF-8.
-#include <fstream>
-
 #include "host/info_platform.h"
 #include "tav/platform.h"
+#include "tav/win/regfile.h"
 
 void PrepareStandardStreams() {}
 
 bool RegistryFileSupported() { return true; }
 
 bool CheckRegistryFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": cannot open the file";
+  // The store takes its files from TAVILON_REGISTRY, where ':' separates them.
+  if (path.find(':') != std::string::npos) {
+    *error = path + ": a registry file's path cannot hold ':' here";
     return false;
   }
-  return true;
+  return CheckRegFile(path, error);
 }
 
 void UseRegistryFile(const std::string& path) {

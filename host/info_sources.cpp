@@ -32,9 +32,7 @@ bool CheckInputFile(const std::string& path, std::string* error) {
   return true;
 }
 
-std::string InFolder(const std::string& dir, const char* name) {
-  return (fs::path(dir) / name).string();
-}
+std::string InFolder(const std::string& dir, const char* name) { return JoinInfoPath(dir, name); }
 
 bool IsFile(const std::string& path) {
   std::error_code ec;
@@ -42,6 +40,14 @@ bool IsFile(const std::string& path) {
 }
 
 }  // namespace
+
+std::string JoinInfoPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  const char last = dir.back();
+  if (last == '/' || last == '\\') return dir + name;
+  const bool backslashes = dir.find('\\') != std::string::npos && dir.find('/') == std::string::npos;
+  return dir + (backslashes ? "\\" : "/") + name;
+}
 
 InfoSources::Result InfoSources::Load(const InfoOptions& options,
                                       std::vector<std::string>* notes, std::string* error) {
@@ -144,10 +150,12 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
   }
   if (!registryFile.empty()) {
     if (!CheckInputFile(registryFile, error)) return Result::unreadable;
-    if (!CheckRegistryFile(registryFile, error)) return Result::unreadable;
+    // The plug-in reads the file when it first asks the registry: by its absolute path.
     std::error_code ec;
     fs::path absolute = fs::absolute(registryFile, ec);
-    registryFile_ = ec ? registryFile : absolute.string();
+    const std::string path = ec ? registryFile : absolute.string();
+    if (!CheckRegistryFile(path, error)) return Result::unreadable;
+    registryFile_ = path;
   }
   // Replaying files: the registry holds what the file says, or nothing.
   UseRegistryFile(registryFile_);

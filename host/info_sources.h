@@ -17,6 +17,9 @@ extern const char kCaptureWmi[];       // "wmi.json"
 extern const char kCaptureBiosExt[];   // "bios-ext.json"
 extern const char kCaptureRegistry[];  // "registry.reg"
 
+// DIR/NAME, with the separator DIR already uses ('/' when it uses none).
+std::string JoinInfoPath(const std::string& dir, const std::string& name);
+
 class InfoSources {
  public:
   enum class Result { ok, unreadable, usage };

@@ -24,6 +24,9 @@ constexpr int kExitOk = 0;
 constexpr int kExitUnreadable = 1;
 constexpr int kExitUsage = 2;
 
+// The log module shipped beside the program.
+const char kLogModuleFile[] = "PLOVCORE.DLL";
+
 void Say(const std::string& line) { fprintf(stderr, "tavilon-info: %s\n", line.c_str()); }
 
 int UsageError(const std::string& line) {
@@ -120,6 +123,17 @@ int ShowTree(const InfoOptions& options, const InfoSources& sources) {
     }
     return status;
   };
+
+  // The host product's core module is part of the host: it stays loaded while the plug-in
+  // runs, so that the plug-in's per-line loads of it find it in memory. Without it the
+  // plug-in's lines are dropped, as in a host without one.
+  HMODULE logModule = LoadLibraryA(kLogModuleFile);
+  struct ReleaseLogModule {
+    HMODULE module;
+    ~ReleaseLogModule() {
+      if (module) FreeLibrary(module);
+    }
+  } releaseLogModule{logModule};
 
   TavilonModule module;
   std::string error;

@@ -68,10 +68,17 @@ class Context:
         return "Z:" + p if self.emulator else p
 
     def run(self, *args, timeout=120):
+        # Output goes to files, not pipes: a Wine service that the program starts (the WMI
+        # service on its first query) inherits the program's handles and outlives it, and
+        # a pipe would then never reach its end.
         command = self.emulator + [self.tool] + list(args)
-        done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=timeout)
-        return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+        with tempfile.TemporaryFile(dir=self.tmp) as out, \
+                tempfile.TemporaryFile(dir=self.tmp) as err:
+            done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                  timeout=timeout)
+            out.seek(0)
+            err.seek(0)
+            return done.returncode, out.read(), err.read().decode("utf-8", "replace")
 
     def run_ok(self, *args):
         rc, out, err = self.run(*args)
@@ -261,7 +268,11 @@ def sample_args(ctx):
 
 def case_sample_text(ctx):
     out, err = ctx.run_ok(*sample_args(ctx))
-    check(err == "", "no notes for the sample capture: %r" % err)
+    if ctx.platform == "posix":
+        check(err == "", "no notes for the sample capture: %r" % err)
+    else:
+        check(re.fullmatch(r"tavilon-info: \S*registry\.reg not used: on Windows the plug-in "
+                           r"reads the system registry\n", err), "the one note: %r" % err)
     ctx.compare_expected("sample-%s.txt" % ctx.platform, out)
     text = out.decode("utf-8")
     lines = text.splitlines()
@@ -338,7 +349,11 @@ def write(path, data):
 def expect_error(ctx, args, rc_want, pattern):
     rc, out, err = ctx.run(*args)
     check(rc == rc_want, "%s: exit %d, want %d (stderr %r)" % (args, rc, rc_want, err))
-    lines = err.splitlines()
+    # Besides the error: the usage hint, and the note that Windows does not use registry.reg.
+    lines = [l for l in err.splitlines()
+             if not (rc == 2 and l == "Try 'tavilon-info --help'.") and
+             not l.endswith("registry.reg not used: on Windows the plug-in reads the system "
+                            "registry")]
     check(len(lines) == 1, "%s: one line on stderr, got %r" % (args, err))
     check(re.match(r"tavilon-info: .*" + pattern, lines[0]),
           "%s: stderr %r does not match %r" % (args, lines[0], pattern))
@@ -381,7 +396,7 @@ def case_errors(ctx):
                     b"REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltran\r\n"
                     b'"ModelName"="x"\r\n')
     if ctx.platform == "posix":
-        expect_error(ctx, ["--registry", ctx.path(bad_reg)], 1, r"bad\.reg.*line 3")
+        expect_error(ctx, ["--registry", ctx.path(bad_reg)], 1, r"bad\.reg:3: ")
     else:
         expect_error(ctx, ["--registry", ctx.path(bad_reg)], 2,
                      r"--registry is not available on Windows")

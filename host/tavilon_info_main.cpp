@@ -102,7 +102,10 @@ int ShowTree(const InfoOptions& options, const InfoSources& sources) {
   }
 
   FILE* out = stdout;
+  bool createdOutput = false;
   if (!options.outputFile.empty()) {
+    std::error_code ec;
+    createdOutput = !std::filesystem::exists(options.outputFile, ec) && !ec;
     out = fopen(options.outputFile.c_str(), "wb");
     if (!out) {
       Say(options.outputFile + ": cannot write the output file");
@@ -115,8 +118,8 @@ int ShowTree(const InfoOptions& options, const InfoSources& sources) {
         Say(options.outputFile + ": cannot write the output file");
         status = kExitUnreadable;
       }
-      // No half-written output is left behind.
-      if (status != kExitOk) remove(options.outputFile.c_str());
+      // No half-written output of ours is left behind; what was there before stays.
+      if (status != kExitOk && createdOutput) remove(options.outputFile.c_str());
     } else if (fflush(stdout) != 0 && status == kExitOk) {
       Say("cannot write to standard output");
       status = kExitUnreadable;

@@ -410,6 +410,13 @@ def case_errors(ctx):
                  1, r"o\.txt: cannot write the output file")
     expect_error(ctx, sample_args(ctx) + ["--log", ctx.path(os.path.join(missing, "l.txt"))],
                  1, r"l\.txt: cannot write the log file")
+    if os.path.exists("/dev/full") and ctx.platform == "posix":
+        # A device that refuses every byte: the stored form's writer swallows file errors,
+        # the program does not, and the device stays.
+        for fmt in ("stored", "json", "text"):
+            expect_error(ctx, sample_args(ctx) + ["--format", fmt, "--output", "/dev/full"], 1,
+                         r"/dev/full: cannot write the output file")
+        check(os.path.exists("/dev/full"), "/dev/full is still there")
 
 
 def case_log(ctx):

@@ -295,9 +295,11 @@ class Store {
   uintptr_t next_ = 0x1000;
 };
 
+// Destroyed when the module is unloaded or the program ends, so a plug-in loaded and
+// released again leaves nothing behind.
 Store& TheStore() {
-  static Store* store = new Store();  // never destroyed: handles may outlive static teardown
-  return *store;
+  static Store store;
+  return store;
 }
 
 // Copies a name into a caller buffer of *size characters (NUL included); *size becomes the

@@ -280,6 +280,38 @@ TEST_F(Pipeline, EverySourcePresentGivesTheWholeTreeInItsOrder) {
   EXPECT_EQ(g_hostItemsDestroyed, 1 + 2 + 7 + 2) << "the one asset answer, destroyed whole";
 }
 
+// Status 0x1C: the machine-name route of the extension is open, the extension itself is
+// not reported present (bit 0), so the name comes from it and no ZBE group is made.
+TEST_F(Pipeline, MachineNameRouteWithoutTheExtensionGroup) {
+  std::vector<uint8_t> bytes;
+  SmbiosTable table;
+  ServeEverySource(&bytes, &table);
+  auto every = server_.onEntry6;
+  server_.onEntry6 = [every](uint32_t code, uint32_t index, uint32_t* status, char* text,
+                             uint32_t length) -> int32_t {
+    if (code == 0x80000000) {
+      *status = 0x1C;
+      return 1;
+    }
+    if (code == 0x80000001 && index != 1) return 0;  // only the model name
+    return every(code, index, status, text, length);
+  };
+  Load();
+  const CInfoItem* root = module_.GetComputerInfo();
+  ASSERT_NE(root, nullptr);
+  std::vector<Node> top = TopLevel(*root);
+  ASSERT_GE(top.size(), 4u);
+  EXPECT_EQ(std::vector<Node>(top.begin(), top.begin() + 4),
+            (std::vector<Node>{{1, "DRESMOL.DLL", "", 0x08},
+                               {1, kModelName, "DRESMOL model", 0},
+                               {1, kTypeName, kNotObtained, 0},
+                               {1, kUserInfo, "", 0}}))
+      << "no revision item";
+  EXPECT_EQ(std::get<1>(top.back()), kBoardInfo);
+  std::vector<std::string> lines = Logged();
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), kZbeLines);
+}
+
 TEST_F(Pipeline, RegistryAloneNamesTheMachine) {
   RegistrySeed seed;
   seed.Text(kProductKey, "ModelName", "KV-100").Text(kProductKey, "ModelType", "KV-100A")

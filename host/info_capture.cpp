@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "host/info_json.h"
 #include "host/info_sources.h"
@@ -254,6 +255,24 @@ std::string ExportRegistryKey(const std::string& subKey) {
 
 bool WriteCapture(const std::string& dir, const InfoSources& sources,
                   std::vector<std::string>* written, std::string* error) {
+  // Everything is gathered first, so that nothing to capture leaves no folder behind.
+  std::vector<std::pair<const char*, std::string>> files;
+  if (sources.hasSmbios()) {
+    const std::vector<uint8_t>& raw = sources.smbios().raw();
+    files.emplace_back(kCaptureSmbios, std::string(raw.begin(), raw.end()));
+  }
+  if (sources.hasWmi()) {
+    std::string wmi = WmiFile(sources);
+    if (!wmi.empty()) files.emplace_back(kCaptureWmi, std::move(wmi));
+  }
+  if (sources.hasBiosExt()) {
+    std::string biosExt = BiosExtFile(sources);
+    if (!biosExt.empty()) files.emplace_back(kCaptureBiosExt, std::move(biosExt));
+  }
+  std::string registry = ExportRegistryKey(kProductKey);
+  if (!registry.empty()) files.emplace_back(kCaptureRegistry, std::move(registry));
+  if (files.empty()) return true;
+
   std::error_code ec;
   if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
     *error = dir + ": exists and is not a folder";
@@ -264,26 +283,10 @@ bool WriteCapture(const std::string& dir, const InfoSources& sources,
     *error = dir + ": cannot create the folder (" + ec.message() + ")";
     return false;
   }
-  auto put = [&](const char* name, const std::string& bytes) {
-    const std::string path = JoinInfoPath(dir, name);
-    if (!WriteFile(path, bytes, error)) return false;
+  for (const auto& file : files) {
+    const std::string path = JoinInfoPath(dir, file.first);
+    if (!WriteFile(path, file.second, error)) return false;
     written->push_back(path);
-    return true;
-  };
-
-  if (sources.hasSmbios()) {
-    const std::vector<uint8_t>& raw = sources.smbios().raw();
-    if (!put(kCaptureSmbios, std::string(raw.begin(), raw.end()))) return false;
   }
-  if (sources.hasWmi()) {
-    const std::string wmi = WmiFile(sources);
-    if (!wmi.empty() && !put(kCaptureWmi, wmi)) return false;
-  }
-  if (sources.hasBiosExt()) {
-    const std::string biosExt = BiosExtFile(sources);
-    if (!biosExt.empty() && !put(kCaptureBiosExt, biosExt)) return false;
-  }
-  const std::string registry = ExportRegistryKey(kProductKey);
-  if (!registry.empty() && !put(kCaptureRegistry, registry)) return false;
   return true;
 }

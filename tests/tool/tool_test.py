@@ -510,6 +510,7 @@ def case_live(ctx):
         check_json_tree(replay)
     else:
         check(rc == 1 and "nothing to capture" in err, "capture: exit %d, %r" % (rc, err))
+        check(not os.path.exists(folder), "no folder when there is nothing to capture")
 
 
 def case_dmidecode(ctx):

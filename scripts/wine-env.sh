@@ -12,8 +12,17 @@ wine_start() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot -i </dev/null >/dev/null 2>&1 || true
+    wineserver -w </dev/null >/dev/null 2>&1 || true
   fi
-  (wineserver -p; wine cmd /c exit) </dev/null >/dev/null 2>&1
+  # -p fails when a server already runs for the prefix, which is as good.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+  local try
+  for try in 1 2 3; do
+    if wine cmd /c exit </dev/null >/dev/null 2>&1; then return 0; fi
+    sleep 2
+  done
+  echo "wine does not start in $WINEPREFIX" >&2
+  return 1
 }
 
 wine_stop() {

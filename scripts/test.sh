@@ -31,7 +31,7 @@ trap - EXIT
 if [ -f fuzz/CMakeLists.txt ]; then
   step "fuzz build and short fuzz runs"
   cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs"
+  cmake --build --preset fuzz -j "$jobs" --target fuzz-all
   ctest --test-dir build/fuzz -R '^fuzz-' --output-on-failure
 fi
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test on both builds: natively (with AddressSanitizer
-# and UndefinedBehaviorSanitizer) and the Windows build under Wine. Then the fuzzers for a
+# and UndefinedBehaviorSanitizer, and the release build the main job runs) and the
+# Windows build under Wine. Then the fuzzers for a
 # short fixed number of runs. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,12 @@ cmake --preset native-debug >/dev/null
 cmake --build --preset native-debug -j "$jobs"
 step "native tests"
 ctest --preset native-debug -j "$jobs"
+
+step "native release build (what the main job runs)"
+cmake --preset native-release >/dev/null
+cmake --build --preset native-release -j "$jobs"
+step "native release tests"
+ctest --preset native-release -j "$jobs"
 
 step "win32 build"
 cmake --preset win32 >/dev/null

@@ -331,40 +331,54 @@ LSTATUS PutData(const Value& v, LPDWORD type, LPBYTE data, LPDWORD size) {
   return ERROR_SUCCESS;
 }
 
-}  // namespace
-
-LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM sam, PHKEY result) {
-  if (!result) return ERROR_INVALID_PARAMETER;
+// Runs body(store, key) under the store's lock with the key behind the handle, when it
+// was opened with the access asked for; otherwise answers why not.
+template <typename Body>
+LSTATUS WithKey(HKEY handle, DWORD need, Body body) {
   Store& s = TheStore();
   std::lock_guard<std::mutex> guard(s.lock);
   s.EnsureLoaded();
   LSTATUS status;
-  std::shared_ptr<Key> base = s.Resolve(key, 0, &status);
-  if (!base) return status;
-  std::vector<std::string> path;
-  if (!SplitPath(subKey, &path)) return kBadPathname;
-  std::shared_ptr<Key> found = Store::Find(base, path);
-  if (!found) return ERROR_FILE_NOT_FOUND;
-  *result = s.NewHandle(found, MapAccess(sam));
-  return ERROR_SUCCESS;
+  std::shared_ptr<Key> k = s.Resolve(handle, need, &status);
+  if (!k) return status;
+  return body(s, k);
+}
+
+// As WithKey for a path of subkey names below the handle's key (no access needed on it):
+// body(store, base, path); a path that starts with a backslash is refused.
+template <typename Body>
+LSTATUS WithSubKeyPath(HKEY handle, LPCSTR subKey, Body body) {
+  return WithKey(handle, 0, [&](Store& s, const std::shared_ptr<Key>& base) -> LSTATUS {
+    std::vector<std::string> path;
+    if (!SplitPath(subKey, &path)) return kBadPathname;
+    return body(s, base, path);
+  });
+}
+
+}  // namespace
+
+LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM sam, PHKEY result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  return WithSubKeyPath(key, subKey, [&](Store& s, const std::shared_ptr<Key>& base,
+                                         const std::vector<std::string>& path) -> LSTATUS {
+    std::shared_ptr<Key> found = Store::Find(base, path);
+    if (!found) return ERROR_FILE_NOT_FOUND;
+    *result = s.NewHandle(found, MapAccess(sam));
+    return ERROR_SUCCESS;
+  });
 }
 
 LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM sam, void*,
                         PHKEY result, LPDWORD disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.EnsureLoaded();
-  LSTATUS status;
-  std::shared_ptr<Key> base = s.Resolve(key, 0, &status);
-  if (!base) return status;
-  std::vector<std::string> path;
-  if (!SplitPath(subKey, &path)) return kBadPathname;
-  bool created = false;
-  std::shared_ptr<Key> k = Store::Create(base, path, &created);
-  *result = s.NewHandle(k, MapAccess(sam));
-  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  return ERROR_SUCCESS;
+  return WithSubKeyPath(key, subKey, [&](Store& s, const std::shared_ptr<Key>& base,
+                                         const std::vector<std::string>& path) -> LSTATUS {
+    bool created = false;
+    std::shared_ptr<Key> k = Store::Create(base, path, &created);
+    *result = s.NewHandle(k, MapAccess(sam));
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+  });
 }
 
 LSTATUS RegCloseKey(HKEY key) {
@@ -376,104 +390,80 @@ LSTATUS RegCloseKey(HKEY key) {
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type,
                          LPBYTE data, LPDWORD dataSize) {
   if (reserved) return ERROR_INVALID_PARAMETER;
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.EnsureLoaded();
-  LSTATUS status;
-  std::shared_ptr<Key> k = s.Resolve(key, KEY_QUERY_VALUE, &status);
-  if (!k) return status;
-  const Value* v = Store::FindValue(*k, valueName ? valueName : "");
-  if (!v) return ERROR_FILE_NOT_FOUND;
-  return PutData(*v, type, data, dataSize);
+  return WithKey(key, KEY_QUERY_VALUE, [&](Store&, const std::shared_ptr<Key>& k) -> LSTATUS {
+    const Value* v = Store::FindValue(*k, valueName ? valueName : "");
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    return PutData(*v, type, data, dataSize);
+  });
 }
 
 LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data,
                        DWORD dataSize) {
   if (!data && dataSize) return kNoAccess;
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.EnsureLoaded();
-  LSTATUS status;
-  std::shared_ptr<Key> k = s.Resolve(key, KEY_SET_VALUE, &status);
-  if (!k) return status;
-  std::string bytes(reinterpret_cast<const char*>(data), data ? dataSize : 0);
-  Store::SetValue(*k, valueName ? valueName : "", type, std::move(bytes));
-  return ERROR_SUCCESS;
+  return WithKey(key, KEY_SET_VALUE, [&](Store&, const std::shared_ptr<Key>& k) -> LSTATUS {
+    std::string bytes(reinterpret_cast<const char*>(data), data ? dataSize : 0);
+    Store::SetValue(*k, valueName ? valueName : "", type, std::move(bytes));
+    return ERROR_SUCCESS;
+  });
 }
 
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.EnsureLoaded();
-  LSTATUS status;
-  std::shared_ptr<Key> k = s.Resolve(key, KEY_SET_VALUE, &status);
-  if (!k) return status;
-  return Store::DeleteValue(*k, valueName ? valueName : "") ? ERROR_SUCCESS
-                                                             : ERROR_FILE_NOT_FOUND;
+  return WithKey(key, KEY_SET_VALUE, [&](Store&, const std::shared_ptr<Key>& k) -> LSTATUS {
+    return Store::DeleteValue(*k, valueName ? valueName : "") ? ERROR_SUCCESS
+                                                               : ERROR_FILE_NOT_FOUND;
+  });
 }
 
 LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   if (!subKey) return ERROR_INVALID_PARAMETER;
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.EnsureLoaded();
-  LSTATUS status;
-  std::shared_ptr<Key> base = s.Resolve(key, 0, &status);
-  if (!base) return status;
-  std::vector<std::string> path;
-  if (!SplitPath(subKey, &path)) return kBadPathname;
-  if (path.empty()) return ERROR_ACCESS_DENIED;  // a key does not delete itself here
-  std::shared_ptr<Key> target = Store::Find(base, path);
-  if (!target) return ERROR_FILE_NOT_FOUND;
-  if (!target->subkeys.empty()) return ERROR_ACCESS_DENIED;  // only a key without subkeys
-  Store::DeleteTree(base, path);
-  return ERROR_SUCCESS;
+  return WithSubKeyPath(key, subKey, [](Store&, const std::shared_ptr<Key>& base,
+                                        const std::vector<std::string>& path) -> LSTATUS {
+    if (path.empty()) return ERROR_ACCESS_DENIED;  // a key does not delete itself here
+    std::shared_ptr<Key> target = Store::Find(base, path);
+    if (!target) return ERROR_FILE_NOT_FOUND;
+    if (!target->subkeys.empty()) return ERROR_ACCESS_DENIED;  // only a key without subkeys
+    Store::DeleteTree(base, path);
+    return ERROR_SUCCESS;
+  });
 }
 
 LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved,
                       LPSTR keyClass, LPDWORD classSize, PFILETIME lastWrite) {
   if (reserved) return ERROR_INVALID_PARAMETER;
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.EnsureLoaded();
-  LSTATUS status;
-  std::shared_ptr<Key> k = s.Resolve(key, KEY_ENUMERATE_SUB_KEYS, &status);
-  if (!k) return status;
-  if (index >= k->subkeys.size()) return ERROR_NO_MORE_ITEMS;
-  auto it = k->subkeys.begin();
-  std::advance(it, index);
-  LSTATUS put = PutName(it->second->name, name, nameSize);
-  if (put != ERROR_SUCCESS) return put;
-  if (keyClass && classSize && *classSize) keyClass[0] = 0;
-  if (classSize) *classSize = 0;
-  if (lastWrite) *lastWrite = FILETIME{0, 0};
-  return ERROR_SUCCESS;
+  auto enumerate = [&](Store&, const std::shared_ptr<Key>& k) -> LSTATUS {
+    if (index >= k->subkeys.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = k->subkeys.begin();
+    std::advance(it, index);
+    LSTATUS put = PutName(it->second->name, name, nameSize);
+    if (put != ERROR_SUCCESS) return put;
+    if (keyClass && classSize && *classSize) keyClass[0] = 0;
+    if (classSize) *classSize = 0;
+    if (lastWrite) *lastWrite = FILETIME{0, 0};
+    return ERROR_SUCCESS;
+  };
+  return WithKey(key, KEY_ENUMERATE_SUB_KEYS, enumerate);
 }
 
 LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved,
                       LPDWORD type, LPBYTE data, LPDWORD dataSize) {
   if (reserved) return ERROR_INVALID_PARAMETER;
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.EnsureLoaded();
-  LSTATUS status;
-  std::shared_ptr<Key> k = s.Resolve(key, KEY_QUERY_VALUE, &status);
-  if (!k) return status;
-  if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
-  auto it = k->values.begin();
-  std::advance(it, index);
-  const Value& v = it->second;
-  if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
-  if (data && !dataSize) return ERROR_INVALID_PARAMETER;
-  // Neither the name nor the data is written unless both fit; the data size is told.
-  const bool nameFits = v.name.size() + 1 <= *nameSize;
-  const bool dataFits = !data || v.data.size() <= *dataSize;
-  if (!nameFits || !dataFits) {
-    if (dataSize) *dataSize = static_cast<DWORD>(v.data.size());
-    return ERROR_MORE_DATA;
-  }
-  PutName(v.name, name, nameSize);
-  return PutData(v, type, data, dataSize);
+  return WithKey(key, KEY_QUERY_VALUE, [&](Store&, const std::shared_ptr<Key>& k) -> LSTATUS {
+    if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = k->values.begin();
+    std::advance(it, index);
+    const Value& v = it->second;
+    if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
+    if (data && !dataSize) return ERROR_INVALID_PARAMETER;
+    // Neither the name nor the data is written unless both fit; the data size is told.
+    const bool nameFits = v.name.size() + 1 <= *nameSize;
+    const bool dataFits = !data || v.data.size() <= *dataSize;
+    if (!nameFits || !dataFits) {
+      if (dataSize) *dataSize = static_cast<DWORD>(v.data.size());
+      return ERROR_MORE_DATA;
+    }
+    PutName(v.name, name, nameSize);
+    return PutData(v, type, data, dataSize);
+  });
 }
 
 bool LoadRegFile(const std::string& path, std::string* error) {

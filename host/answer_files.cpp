@@ -98,6 +98,28 @@ std::string Hex(uint32_t v) {
   return text;
 }
 
+// Sets "<origin>: <where>: <what>" (no place when where is empty) and answers false.
+bool Fail(std::string* error, const std::string& origin, const std::string& where,
+          const std::string& what) {
+  *error = origin + ": " + where + (where.empty() ? "" : ": ") + what;
+  return false;
+}
+
+// Parses an answer file, which holds an object whose one member is `member`, of the
+// given type; `shape` tells the member's form in the messages.
+bool ParseTop(const std::string& json, const std::string& origin, const std::string& member,
+              Json::value_t type, const std::string& shape, Json* doc, std::string* error) {
+  if (!Parse(json, origin, doc, error)) return false;
+  if (!doc->is_object())
+    return Fail(error, origin, "", "the file must hold an object with \"" + member + "\"");
+  for (auto it = doc->begin(); it != doc->end(); ++it) {
+    if (it.key() != member) return Fail(error, origin, "", "unknown member \"" + it.key() + "\"");
+  }
+  if (!doc->contains(member) || (*doc)[member].type() != type)
+    return Fail(error, origin, "", "\"" + member + "\" must be " + shape);
+  return true;
+}
+
 }  // namespace
 
 bool ReadAnswerFile(const std::string& path, std::string* bytes, std::string* error) {
@@ -137,17 +159,12 @@ bool WmiAnswers::LoadText(const std::string& json, const std::string& origin,
   std::string scratch;
   if (!error) error = &scratch;
   Json doc;
-  if (!Parse(json, origin, &doc, error)) return false;
-  auto fail = [&](const std::string& where, const std::string& what) {
-    *error = origin + ": " + where + (where.empty() ? "" : ": ") + what;
+  if (!ParseTop(json, origin, "namespaces", Json::value_t::object, "an object of namespaces",
+                &doc, error))
     return false;
+  auto fail = [&](const std::string& where, const std::string& what) {
+    return Fail(error, origin, where, what);
   };
-  if (!doc.is_object()) return fail("", "the file must hold an object with \"namespaces\"");
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
-    if (it.key() != "namespaces") return fail("", "unknown member \"" + it.key() + "\"");
-  }
-  if (!doc.contains("namespaces") || !doc["namespaces"].is_object())
-    return fail("", "\"namespaces\" must be an object of namespaces");
 
   std::map<std::string, Class> classes;
   for (auto ns = doc["namespaces"].begin(); ns != doc["namespaces"].end(); ++ns) {
@@ -229,17 +246,12 @@ bool BiosExtAnswers::LoadText(const std::string& json, const std::string& origin
   std::string scratch;
   if (!error) error = &scratch;
   Json doc;
-  if (!Parse(json, origin, &doc, error)) return false;
-  auto fail = [&](const std::string& where, const std::string& what) {
-    *error = origin + ": " + where + (where.empty() ? "" : ": ") + what;
+  if (!ParseTop(json, origin, "requests", Json::value_t::array, "a list of requests", &doc,
+                error))
     return false;
+  auto fail = [&](const std::string& where, const std::string& what) {
+    return Fail(error, origin, where, what);
   };
-  if (!doc.is_object()) return fail("", "the file must hold an object with \"requests\"");
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
-    if (it.key() != "requests") return fail("", "unknown member \"" + it.key() + "\"");
-  }
-  if (!doc.contains("requests") || !doc["requests"].is_array())
-    return fail("", "\"requests\" must be a list of requests");
 
   std::map<std::pair<uint32_t, uint32_t>, Answer> answers;
   int n = 0;

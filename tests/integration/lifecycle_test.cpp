@@ -8,6 +8,7 @@
 #include "host/module_loader.h"
 #include "items/info_item.h"
 #include "tests/support/debug_capture.h"
+#include "tests/support/log_record.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -15,35 +16,21 @@ namespace {
 class Lifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
-    record_ = TempPath("lifecycle-log");
-    SetEnv("TAVILON_LOG_FILE", record_);
     std::string error;
     ASSERT_TRUE(module_.Load(&error)) << error;
   }
   void TearDown() override {
     module_.Unload();
-    UnsetEnv("TAVILON_LOG_FILE");
-    RemovePath(record_);
   }
-  std::vector<std::string> Logged() {
-    std::vector<std::string> lines;
-    for (const std::string& l : SplitLines(ReadFileBytes(record_))) {
-      const std::string tag = "PLOVCORE.DLL PLOVOutputLogDebug: ";
-      lines.push_back(l.compare(0, tag.size(), tag) == 0 ? l.substr(tag.size()) : "?" + l);
-    }
-    RemovePath(record_);
-    return lines;
-  }
-
+  LogRecord log_{"lifecycle-log"};  // outlives the module
   TavilonModule module_;
-  std::string record_;
 };
 
 TEST_F(Lifecycle, StartThenStopLogsThreeLinesAndAnEmptyTrace) {
   DebugCapture capture;
   EXPECT_NE(module_.StartDLL(), 0) << "the log module beside the host took the line";
   module_.StopDLL();
-  EXPECT_EQ(Logged(), (std::vector<std::string>{"TAVILON.DLL Start DLL", "TAVILON.DLL Stop DLL",
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"TAVILON.DLL Start DLL", "TAVILON.DLL Stop DLL",
                                                 "GELMOSK.DLL Clear All Memory"}));
   EXPECT_EQ(capture.Text(), "");
 }
@@ -51,7 +38,7 @@ TEST_F(Lifecycle, StartThenStopLogsThreeLinesAndAnEmptyTrace) {
 TEST_F(Lifecycle, StopWithoutStartLogsOnlyTheStopLine) {
   module_.StopDLL();
   module_.StopDLL();
-  EXPECT_EQ(Logged(), (std::vector<std::string>{"TAVILON.DLL Stop DLL", "TAVILON.DLL Stop DLL"}));
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"TAVILON.DLL Stop DLL", "TAVILON.DLL Stop DLL"}));
 }
 
 TEST_F(Lifecycle, VersionBeforeStartAndAlwaysTheSameBuffer) {
@@ -68,13 +55,13 @@ TEST_F(Lifecycle, VersionBeforeStartAndAlwaysTheSameBuffer) {
 TEST_F(Lifecycle, StartAgainAfterStopAndTreeClearedOnStop) {
   module_.StartDLL();
   module_.StopDLL();
-  Logged();
+  log_.Lines();
   module_.StartDLL();
   CInfoItem* root = module_.GetComputerInfo();
   ASSERT_NE(root, nullptr);
   EXPECT_FALSE(root->name().empty());
   module_.StopDLL();
-  std::vector<std::string> lines = Logged();
+  std::vector<std::string> lines = log_.Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "TAVILON.DLL Stop DLL");
   EXPECT_EQ(lines.back(), "GELMOSK.DLL Clear All Memory");

@@ -16,6 +16,7 @@
 #include "tests/support/debug_capture.h"
 #include "tests/support/registry_seed.h"
 #include "tests/support/smbios_builder.h"
+#include "tests/support/log_record.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -126,8 +127,6 @@ std::vector<uint8_t> SmallTable() {
 class Pipeline : public ::testing::Test {
  protected:
   void SetUp() override {
-    record_ = TempPath("pipeline-log");
-    SetEnv("TAVILON_LOG_FILE", record_);
     g_hostItemsDestroyed = 0;
   }
   void TearDown() override {
@@ -136,8 +135,6 @@ class Pipeline : public ::testing::Test {
       module_.StopDLL();
     }
     module_.Unload();
-    UnsetEnv("TAVILON_LOG_FILE");
-    RemovePath(record_);
   }
 
   // Loads the plug-in (after any registry seed: the store reads it at first use) and
@@ -150,16 +147,7 @@ class Pipeline : public ::testing::Test {
                               nullptr, EntryServer::Entry6());
     }
     module_.StartDLL();
-    Logged();
-  }
-
-  std::vector<std::string> Logged() {
-    std::vector<std::string> lines;
-    const std::string tag = "PLOVCORE.DLL PLOVOutputLogDebug: ";
-    for (const std::string& l : SplitLines(ReadFileBytes(record_)))
-      lines.push_back(l.compare(0, tag.size(), tag) == 0 ? l.substr(tag.size()) : "?" + l);
-    RemovePath(record_);
-    return lines;
+    log_.Lines();
   }
 
   static bool ProductKeyPresent() {
@@ -215,9 +203,9 @@ class Pipeline : public ::testing::Test {
     };
   }
 
+  LogRecord log_{"pipeline-log"};  // outlives the module
   TavilonModule module_;
   EntryServer server_;
-  std::string record_;
 };
 
 TEST_F(Pipeline, NoEntriesNoRegistryKeyGivesTheFourFixedItemsAndEveryLogLine) {
@@ -230,7 +218,7 @@ TEST_F(Pipeline, NoEntriesNoRegistryKeyGivesTheFourFixedItemsAndEveryLogLine) {
                                                {1, "NONE", "", 0x08},
                                                {1, kModelName, kNotObtained, 0},
                                                {1, kTypeName, kNotObtained, 0}}));
-  EXPECT_EQ(Logged(), Concat({{"GetMachineName", "SMBIOSGetMachineName",
+  EXPECT_EQ(log_.Lines(), Concat({{"GetMachineName", "SMBIOSGetMachineName",
                                "SMBIOSGetMachineName:Exit", "...NONE", "        Fin",
                                "      WMI Call:QK_WMI", "      WMI Exit:QK_WMI"},
                               kSmbiosLines,
@@ -272,7 +260,7 @@ TEST_F(Pipeline, EverySourcePresentGivesTheWholeTreeInItsOrder) {
   EXPECT_EQ(TopLevel(*zbe), (std::vector<Node>{{1, "BIOS Name", "ZBE BIOS", 0},
                                                {1, "BIOS Version", "0x01A2", 0},
                                                {1, "Machine Type", "0x00001234", 0}}));
-  EXPECT_EQ(Logged(), Concat({{"GetMachineName", "...FROM DRESMOL", "        Fin",
+  EXPECT_EQ(log_.Lines(), Concat({{"GetMachineName", "...FROM DRESMOL", "        Fin",
                                "      WMI Call:QK_WMI", "      Get BROSTAL Information...",
                                "      WMI Exit:QK_WMI"},
                               kSmbiosLines,
@@ -308,7 +296,7 @@ TEST_F(Pipeline, MachineNameRouteWithoutTheExtensionGroup) {
                                {1, kUserInfo, "", 0}}))
       << "no revision item";
   EXPECT_EQ(std::get<1>(top.back()), kBoardInfo);
-  std::vector<std::string> lines = Logged();
+  std::vector<std::string> lines = log_.Lines();
   EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), kZbeLines);
 }
 
@@ -326,7 +314,7 @@ TEST_F(Pipeline, RegistryAloneNamesTheMachine) {
                                                {1, kModelName, "KV-100", 0},
                                                {1, kTypeName, "KV-100A", 0},
                                                {1, kRevision, "03", 0}}));
-  std::vector<std::string> lines = Logged();
+  std::vector<std::string> lines = log_.Lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
             (std::vector<std::string>{"GetMachineName", "...REGISTRY", "        Fin"}));
@@ -350,14 +338,14 @@ TEST_F(Pipeline, WmiThenSmbiosWhenTheEarlierSourcesFail) {
   EXPECT_EQ(std::get<1>(top.back()), kBoardInfo) << "no extension, no group";
 
   server_.onEntry4 = nullptr;
-  Logged();
+  log_.Lines();
   root = module_.GetComputerInfo();
   top = TopLevel(*root);
   EXPECT_EQ(std::vector<Node>(top.begin(), top.begin() + 3),
             (std::vector<Node>{{1, "SMBIOS", "", 0x08},
                                {1, kModelName, "Product", 0},
                                {1, kTypeName, kNotObtained, 0}}));
-  std::vector<std::string> lines = Logged();
+  std::vector<std::string> lines = log_.Lines();
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
             (std::vector<std::string>{"GetMachineName", "SMBIOSGetMachineName",
@@ -375,7 +363,7 @@ TEST_F(Pipeline, TwoCallsBuildTwoWholeTreesAndTheFirstIsDestroyed) {
   const std::string firstTrace = Trace(*first);
   const std::vector<Node> firstNodes = Flatten(*first);
   ASSERT_GT(firstNodes.size(), 40u);
-  const std::vector<std::string> firstLines = Logged();
+  const std::vector<std::string> firstLines = log_.Lines();
   g_hostItemsDestroyed = 0;
 
   DebugCapture capture;
@@ -388,7 +376,7 @@ TEST_F(Pipeline, TwoCallsBuildTwoWholeTreesAndTheFirstIsDestroyed) {
   EXPECT_EQ(Flatten(*second), firstNodes) << "built from scratch, the same sources";
   EXPECT_EQ(Stored(*second), firstStored);
   EXPECT_EQ(g_hostItemsDestroyed, 12) << "the second call's answer, destroyed too";
-  EXPECT_EQ(Logged(), firstLines) << "one call's lines, once";
+  EXPECT_EQ(log_.Lines(), firstLines) << "one call's lines, once";
 }
 
 TEST_F(Pipeline, ManyAssetInstancesGivePairsInOrderBeforeTheSerial) {
@@ -426,7 +414,7 @@ TEST_F(Pipeline, BeforeStartAndAfterStopACallMakesItsOwnRoot) {
   EXPECT_EQ(root->name(), kMachineInfo);
   EXPECT_EQ(root->child_count(), 3u);
   module_.StopDLL();
-  std::vector<std::string> lines = Logged();
+  std::vector<std::string> lines = log_.Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "TAVILON.DLL Stop DLL");
   EXPECT_EQ(lines.back(), "GELMOSK.DLL Clear All Memory");

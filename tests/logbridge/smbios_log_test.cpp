@@ -9,6 +9,7 @@
 #include "items/info_item.h"
 #include "items/labels.h"
 #include "tests/support/smbios_entry.h"
+#include "tests/support/log_record.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -19,24 +20,9 @@ class SmbiosLog : public ::testing::Test {
     std::string from = JoinPath(JoinPath(JoinPath(ProgramFolder(), ".."), "fixtures"), "core");
     module_ = JoinPath(ProgramFolder(), "PLOVCORE.DLL");
     CopyFileTo(JoinPath(from, "PLOVCORE.DLL"), module_);
-    record_ = TempPath("smbios-log");
-    SetEnv("TAVILON_LOG_FILE", record_);
   }
   void TearDown() override {
-    UnsetEnv("TAVILON_LOG_FILE");
-    RemovePath(record_);
     RemovePath(module_);
-  }
-
-  // The lines received since the last call.
-  std::vector<std::string> Lines() {
-    std::vector<std::string> out;
-    const std::string tag = "PLOVCORE.DLL PLOVOutputLogDebug: ";
-    for (const std::string& l : SplitLines(ReadFileBytes(record_))) {
-      out.push_back(l.compare(0, tag.size(), tag) == 0 ? l.substr(tag.size()) : "?" + l);
-    }
-    RemovePath(record_);
-    return out;
   }
 
   // All six collectors, in the order the pipeline runs them.
@@ -50,8 +36,8 @@ class SmbiosLog : public ::testing::Test {
     delete SMBIOSGetMBInformation();
   }
 
+  LogRecord log_{"smbios-log"};
   std::string module_;
-  std::string record_;
 };
 
 const std::vector<std::string>& ExpectedLines() {
@@ -82,7 +68,7 @@ TEST_F(SmbiosLog, SameLinesWithAndWithoutStructures) {
     RunAll();
     HostEntries() = saved;
   }
-  EXPECT_EQ(Lines(), ExpectedLines()) << "no entry 1";
+  EXPECT_EQ(log_.Lines(), ExpectedLines()) << "no entry 1";
 
   SmbiosEntryScope entry;
   entry.Set(SmbiosStructure(0, 0x18).String(0x04, "V").Dword(0x0A, 0xFFFFFFFF));
@@ -90,7 +76,7 @@ TEST_F(SmbiosLog, SameLinesWithAndWithoutStructures) {
   entry.Set(SmbiosStructure(2, 0x08).String(0x04, "M"));
   entry.Set(SmbiosStructure(3, 0x15).Byte(0x05, 3).String(0x08, "T"));
   RunAll();
-  EXPECT_EQ(Lines(), ExpectedLines()) << "every structure there";
+  EXPECT_EQ(log_.Lines(), ExpectedLines()) << "every structure there";
 }
 
 TEST_F(SmbiosLog, MachineNameGetterLogsAroundItsRead) {
@@ -99,7 +85,7 @@ TEST_F(SmbiosLog, MachineNameGetterLogsAroundItsRead) {
   EXPECT_EQ(SMBIOSGetMachineName(), "Model");
   entry.Remove(1);
   EXPECT_EQ(SMBIOSGetMachineName(), "");
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"SMBIOSGetMachineName",
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"SMBIOSGetMachineName",
                                                "SMBIOSGetMachineName:Exit",
                                                "SMBIOSGetMachineName",
                                                "SMBIOSGetMachineName:Exit"}));

@@ -10,6 +10,7 @@
 #include "collectors/wmi_answer.h"
 #include "frame/host_entries.h"
 #include "items/info_item.h"
+#include "tests/support/log_record.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -30,30 +31,17 @@ class WmiLog : public ::testing::Test {
     std::string from = JoinPath(JoinPath(JoinPath(ProgramFolder(), ".."), "fixtures"), "core");
     module_ = JoinPath(ProgramFolder(), "PLOVCORE.DLL");
     CopyFileTo(JoinPath(from, "PLOVCORE.DLL"), module_);
-    record_ = TempPath("wmi-log");
-    SetEnv("TAVILON_LOG_FILE", record_);
     saved_ = HostEntries();
     HostEntries() = HostEntryTable();
     HostEntries().entry4 = ServeWmi;
   }
   void TearDown() override {
     HostEntries() = saved_;
-    UnsetEnv("TAVILON_LOG_FILE");
-    RemovePath(record_);
     RemovePath(module_);
   }
 
-  std::vector<std::string> Lines() {
-    std::vector<std::string> out;
-    const std::string tag = "PLOVCORE.DLL PLOVOutputLogDebug: ";
-    for (const std::string& l : SplitLines(ReadFileBytes(record_)))
-      out.push_back(l.compare(0, tag.size(), tag) == 0 ? l.substr(tag.size()) : "?" + l);
-    RemovePath(record_);
-    return out;
-  }
-
+  LogRecord log_{"wmi-log"};
   std::string module_;
-  std::string record_;
   HostEntryTable saved_;
 };
 
@@ -73,12 +61,12 @@ TEST_F(WmiLog, AssetCollectorLogsTheMiddleLineOnlyWhenWmiAnswered) {
     g_wmi = c.wmi;
     CInfoItem root;
     GetAssetInfoFromWMI(&root);
-    EXPECT_EQ(Lines(), c.lines);
+    EXPECT_EQ(log_.Lines(), c.lines);
   }
   HostEntries().entry4 = nullptr;
   CInfoItem root;
   GetAssetInfoFromWMI(&root);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{call[0], exit}));
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{call[0], exit}));
 }
 
 TEST_F(WmiLog, QueryValueLogsItsTwoLinesAndTheSourcesTheirsOnly) {
@@ -86,7 +74,7 @@ TEST_F(WmiLog, QueryValueLogsItsTwoLinesAndTheSourcesTheirsOnly) {
   node.AddChild("N", "5")->set_attributes(kKindProperty);
   EXPECT_EQ(GetWMIQueryValueDWORD(&node, "N"), 5);
   EXPECT_EQ(GetWMIQueryValueDWORD(&node, "missing"), 0);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"Get WMI Query Value DWORD", "Return",
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"Get WMI Query Value DWORD", "Return",
                                                "Get WMI Query Value DWORD", "Return"}));
 
   // The sources before SMBIOS log nothing of their own; the ZBE group logs its two lines
@@ -98,9 +86,9 @@ TEST_F(WmiLog, QueryValueLogsItsTwoLinesAndTheSourcesTheirsOnly) {
   GetMachineNameFromDRESMOL(model, type, revision);
   GetMachineNameFromRegistry(model, type, revision);
   GetMachineNameFromWMI(model, type, revision);
-  EXPECT_EQ(Lines(), std::vector<std::string>{});
+  EXPECT_EQ(log_.Lines(), std::vector<std::string>{});
   delete GetZBEInformation();
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"        ZBE Information",
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"        ZBE Information",
                                                "        ZBE Information - FIN"}));
 }
 

@@ -19,9 +19,7 @@ class Lifecycle : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(module_.Load(&error)) << error;
   }
-  void TearDown() override {
-    module_.Unload();
-  }
+  void TearDown() override { module_.Unload(); }
   LogRecord log_{"lifecycle-log"};  // outlives the module
   TavilonModule module_;
 };
@@ -31,14 +29,15 @@ TEST_F(Lifecycle, StartThenStopLogsThreeLinesAndAnEmptyTrace) {
   EXPECT_NE(module_.StartDLL(), 0) << "the log module beside the host took the line";
   module_.StopDLL();
   EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"TAVILON.DLL Start DLL", "TAVILON.DLL Stop DLL",
-                                                "GELMOSK.DLL Clear All Memory"}));
+                                                    "GELMOSK.DLL Clear All Memory"}));
   EXPECT_EQ(capture.Text(), "");
 }
 
 TEST_F(Lifecycle, StopWithoutStartLogsOnlyTheStopLine) {
   module_.StopDLL();
   module_.StopDLL();
-  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"TAVILON.DLL Stop DLL", "TAVILON.DLL Stop DLL"}));
+  EXPECT_EQ(log_.Lines(),
+            (std::vector<std::string>{"TAVILON.DLL Stop DLL", "TAVILON.DLL Stop DLL"}));
 }
 
 TEST_F(Lifecycle, VersionBeforeStartAndAlwaysTheSameBuffer) {

@@ -14,9 +14,9 @@
 #include "items/archive.h"
 #include "items/info_item.h"
 #include "tests/support/debug_capture.h"
+#include "tests/support/log_record.h"
 #include "tests/support/registry_seed.h"
 #include "tests/support/smbios_builder.h"
-#include "tests/support/log_record.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -126,9 +126,7 @@ std::vector<uint8_t> SmallTable() {
 
 class Pipeline : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_hostItemsDestroyed = 0;
-  }
+  void SetUp() override { g_hostItemsDestroyed = 0; }
   void TearDown() override {
     if (module_.handle) {
       module_.SetCTEntryPoint(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -218,11 +216,11 @@ TEST_F(Pipeline, NoEntriesNoRegistryKeyGivesTheFourFixedItemsAndEveryLogLine) {
                                                {1, "NONE", "", 0x08},
                                                {1, kModelName, kNotObtained, 0},
                                                {1, kTypeName, kNotObtained, 0}}));
-  EXPECT_EQ(log_.Lines(), Concat({{"GetMachineName", "SMBIOSGetMachineName",
-                               "SMBIOSGetMachineName:Exit", "...NONE", "        Fin",
-                               "      WMI Call:QK_WMI", "      WMI Exit:QK_WMI"},
-                              kSmbiosLines,
-                              kZbeLines}));
+  EXPECT_EQ(log_.Lines(),
+            Concat({{"GetMachineName", "SMBIOSGetMachineName", "SMBIOSGetMachineName:Exit",
+                     "...NONE", "        Fin", "      WMI Call:QK_WMI", "      WMI Exit:QK_WMI"},
+                    kSmbiosLines,
+                    kZbeLines}));
   EXPECT_EQ(capture.Text(), "") << "the root that StartDLL made had no children";
 }
 
@@ -260,11 +258,11 @@ TEST_F(Pipeline, EverySourcePresentGivesTheWholeTreeInItsOrder) {
   EXPECT_EQ(TopLevel(*zbe), (std::vector<Node>{{1, "BIOS Name", "ZBE BIOS", 0},
                                                {1, "BIOS Version", "0x01A2", 0},
                                                {1, "Machine Type", "0x00001234", 0}}));
-  EXPECT_EQ(log_.Lines(), Concat({{"GetMachineName", "...FROM DRESMOL", "        Fin",
-                               "      WMI Call:QK_WMI", "      Get BROSTAL Information...",
-                               "      WMI Exit:QK_WMI"},
-                              kSmbiosLines,
-                              kZbeLines}));
+  EXPECT_EQ(log_.Lines(),
+            Concat({{"GetMachineName", "...FROM DRESMOL", "        Fin", "      WMI Call:QK_WMI",
+                     "      Get BROSTAL Information...", "      WMI Exit:QK_WMI"},
+                    kSmbiosLines,
+                    kZbeLines}));
   EXPECT_EQ(g_hostItemsDestroyed, 1 + 2 + 7 + 2) << "the one asset answer, destroyed whole";
 }
 

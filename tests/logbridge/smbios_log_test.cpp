@@ -8,8 +8,8 @@
 #include "collectors/smbios.h"
 #include "items/info_item.h"
 #include "items/labels.h"
-#include "tests/support/smbios_entry.h"
 #include "tests/support/log_record.h"
+#include "tests/support/smbios_entry.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -21,9 +21,7 @@ class SmbiosLog : public ::testing::Test {
     module_ = JoinPath(ProgramFolder(), "PLOVCORE.DLL");
     CopyFileTo(JoinPath(from, "PLOVCORE.DLL"), module_);
   }
-  void TearDown() override {
-    RemovePath(module_);
-  }
+  void TearDown() override { RemovePath(module_); }
 
   // All six collectors, in the order the pipeline runs them.
   void RunAll() {
@@ -85,10 +83,9 @@ TEST_F(SmbiosLog, MachineNameGetterLogsAroundItsRead) {
   EXPECT_EQ(SMBIOSGetMachineName(), "Model");
   entry.Remove(1);
   EXPECT_EQ(SMBIOSGetMachineName(), "");
-  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"SMBIOSGetMachineName",
-                                               "SMBIOSGetMachineName:Exit",
-                                               "SMBIOSGetMachineName",
-                                               "SMBIOSGetMachineName:Exit"}));
+  EXPECT_EQ(log_.Lines(),
+            (std::vector<std::string>{"SMBIOSGetMachineName", "SMBIOSGetMachineName:Exit",
+                                      "SMBIOSGetMachineName", "SMBIOSGetMachineName:Exit"}));
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(WmiLog, QueryValueLogsItsTwoLinesAndTheSourcesTheirsOnly) {
   EXPECT_EQ(GetWMIQueryValueDWORD(&node, "N"), 5);
   EXPECT_EQ(GetWMIQueryValueDWORD(&node, "missing"), 0);
   EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"Get WMI Query Value DWORD", "Return",
-                                               "Get WMI Query Value DWORD", "Return"}));
+                                                    "Get WMI Query Value DWORD", "Return"}));
 
   // The sources before SMBIOS log nothing of their own; the ZBE group logs its two lines
   // with or without the extension.
@@ -88,8 +88,8 @@ TEST_F(WmiLog, QueryValueLogsItsTwoLinesAndTheSourcesTheirsOnly) {
   GetMachineNameFromWMI(model, type, revision);
   EXPECT_EQ(log_.Lines(), std::vector<std::string>{});
   delete GetZBEInformation();
-  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"        ZBE Information",
-                                               "        ZBE Information - FIN"}));
+  EXPECT_EQ(log_.Lines(),
+            (std::vector<std::string>{"        ZBE Information", "        ZBE Information - FIN"}));
 }
 
 }  // namespace

@@ -7,18 +7,9 @@
 #include "frame/host_entries.h"
 #include "items/info_item.h"
 #include "items/labels.h"
+#include "tests/support/hex_text.h"
 
 namespace {
-
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 15]);
-  }
-  return out;
-}
 
 // The code page 932 bytes of every label, converted once with iconv (CP932), a converter
 // independent of the one the build uses.

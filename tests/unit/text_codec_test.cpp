@@ -4,20 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/hex_text.h"
 #include "textcodec/escape_codec.h"
 #include "textcodec/known_texts.h"
 
 namespace {
-
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 15]);
-  }
-  return out;
-}
 
 TEST(KnownTexts, JapaneseEntriesAreShiftJisBytes) {
   ASSERT_EQ(KnownTexts.size(), 49);

@@ -4,16 +4,11 @@
 
 #include "frame/log_bridge.h"
 #include "tav/platform.h"
+#include "tests/support/placed_module.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path PlacedModule() {
-  char path[1024] = {0};
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  return fs::path(std::string(path, n)).parent_path() / "PLOVCORE.DLL";
-}
 
 // One line with the core module beside the program; the module drops it (no log file).
 void BM_LogDebugCoreModule(benchmark::State& state) {

@@ -14,16 +14,11 @@
 #include "host/smbios_source.h"
 #include "items/info_item.h"
 #include "tav/platform.h"
+#include "tests/support/placed_module.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path PlacedModule() {
-  char path[1024] = {0};
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  return fs::path(std::string(path, n)).parent_path() / "PLOVCORE.DLL";
-}
 
 const char kWmi[] = R"({"namespaces": {
   "root\\QK_WMI": {"QK_AssetInfo": [

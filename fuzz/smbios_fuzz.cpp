@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collectors/smbios.h"
@@ -12,6 +12,7 @@
 #include "host/entry_server.h"
 #include "host/smbios_source.h"
 #include "items/info_item.h"
+#include "tests/support/smbios_run.h"
 
 namespace {
 
@@ -42,13 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EntryServer server;
   ServeSmbiosTable(server, table);
   HostEntries().entry1 = EntryServer::Entry1();
-  CInfoItem root;
-  CollectMachineSerial(&root);
-  SMBIOSGetMachineInfo(&root);
-  SMBIOSGetWakeupType(&root);
-  CollectCaseAndAssetTag(&root);
-  std::unique_ptr<CInfoItem> bios(SMBIOSGetBIOSInformation());
-  std::unique_ptr<CInfoItem> board(SMBIOSGetMBInformation());
+  SmbiosCollectorsRun run;
   std::string name = SMBIOSGetMachineName();
   HostEntries().entry1 = nullptr;
 

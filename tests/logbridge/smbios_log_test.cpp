@@ -1,7 +1,6 @@
 // The log lines of the SMBIOS collectors, as the host's core module receives them.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "items/labels.h"
 #include "tests/support/log_record.h"
 #include "tests/support/smbios_entry.h"
+#include "tests/support/smbios_run.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -24,15 +24,7 @@ class SmbiosLog : public ::testing::Test {
   void TearDown() override { RemovePath(module_); }
 
   // All six collectors, in the order the pipeline runs them.
-  void RunAll() {
-    CInfoItem root;
-    CollectMachineSerial(&root);
-    SMBIOSGetMachineInfo(&root);
-    SMBIOSGetWakeupType(&root);
-    CollectCaseAndAssetTag(&root);
-    delete SMBIOSGetBIOSInformation();
-    delete SMBIOSGetMBInformation();
-  }
+  void RunAll() { SmbiosCollectorsRun run; }
 
   LogRecord log_{"smbios-log"};
   std::string module_;

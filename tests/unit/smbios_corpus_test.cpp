@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "items/info_item.h"
 #include "items/labels.h"
 #include "tav/platform.h"
+#include "tests/support/smbios_run.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -209,13 +209,7 @@ TEST_P(SmbiosCorpus, ItemsMatchTheExpectedFile) {
   EntryServer server;
   ServeSmbiosTable(server, table);
   HostEntries().entry1 = EntryServer::Entry1();
-  CInfoItem root;
-  CollectMachineSerial(&root);
-  SMBIOSGetMachineInfo(&root);
-  SMBIOSGetWakeupType(&root);
-  CollectCaseAndAssetTag(&root);
-  std::unique_ptr<CInfoItem> bios(SMBIOSGetBIOSInformation());
-  std::unique_ptr<CInfoItem> board(SMBIOSGetMBInformation());
+  SmbiosCollectorsRun run;
   HostEntries().entry1 = saved_;
 
   // Every request was for the first structure of types 0 to 3.
@@ -225,7 +219,7 @@ TEST_P(SmbiosCorpus, ItemsMatchTheExpectedFile) {
     EXPECT_EQ(call.args[1], "0");
   }
 
-  const std::string actual = DescribeWalk(table) + Describe(root, bios.get(), board.get());
+  const std::string actual = DescribeWalk(table) + Describe(run.root, run.bios.get(), run.board.get());
   const std::string path = ExpectedPath(name);
   if (WriteMode()) {
     std::ofstream(path, std::ios::binary) << actual;

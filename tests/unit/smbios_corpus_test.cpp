@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -222,7 +221,7 @@ TEST_P(SmbiosCorpus, ItemsMatchTheExpectedFile) {
   const std::string actual = DescribeWalk(table) + Describe(run.root, run.bios.get(), run.board.get());
   const std::string path = ExpectedPath(name);
   if (WriteMode()) {
-    std::ofstream(path, std::ios::binary) << actual;
+    WriteFileBytes(path, actual);
     GTEST_SKIP() << "wrote " << path;
   }
   ASSERT_TRUE(FileExists(path)) << path << " is missing";

@@ -16,18 +16,11 @@ namespace {
 
 class SmbiosLog : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string from = JoinPath(JoinPath(JoinPath(ProgramFolder(), ".."), "fixtures"), "core");
-    module_ = JoinPath(ProgramFolder(), "PLOVCORE.DLL");
-    CopyFileTo(JoinPath(from, "PLOVCORE.DLL"), module_);
-  }
-  void TearDown() override { RemovePath(module_); }
-
   // All six collectors, in the order the pipeline runs them.
   void RunAll() { SmbiosCollectorsRun run; }
 
+  PlacedCoreModule module_;
   LogRecord log_{"smbios-log"};
-  std::string module_;
 };
 
 const std::vector<std::string>& ExpectedLines() {

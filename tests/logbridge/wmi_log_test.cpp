@@ -28,20 +28,14 @@ CInfoItem* TAV_CDECL ServeWmi(const char*, const char*, int32_t) {
 class WmiLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string from = JoinPath(JoinPath(JoinPath(ProgramFolder(), ".."), "fixtures"), "core");
-    module_ = JoinPath(ProgramFolder(), "PLOVCORE.DLL");
-    CopyFileTo(JoinPath(from, "PLOVCORE.DLL"), module_);
     saved_ = HostEntries();
     HostEntries() = HostEntryTable();
     HostEntries().entry4 = ServeWmi;
   }
-  void TearDown() override {
-    HostEntries() = saved_;
-    RemovePath(module_);
-  }
+  void TearDown() override { HostEntries() = saved_; }
 
+  PlacedCoreModule module_;
   LogRecord log_{"wmi-log"};
-  std::string module_;
   HostEntryTable saved_;
 };
 

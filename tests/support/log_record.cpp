@@ -2,6 +2,13 @@
 
 #include "tests/support/test_files.h"
 
+PlacedCoreModule::PlacedCoreModule() : path_(JoinPath(ProgramFolder(), "PLOVCORE.DLL")) {
+  std::string from = JoinPath(JoinPath(JoinPath(ProgramFolder(), ".."), "fixtures"), "core");
+  CopyFileTo(JoinPath(from, "PLOVCORE.DLL"), path_);
+}
+
+PlacedCoreModule::~PlacedCoreModule() { RemovePath(path_); }
+
 LogRecord::LogRecord(const std::string& stem) : path_(TempPath(stem)) {
   SetEnv("TAVILON_LOG_FILE", path_);
 }

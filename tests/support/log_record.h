@@ -1,7 +1,21 @@
-// The log lines the host's core module receives, recorded in a temporary file.
+// The log lines the host's core module receives, recorded in a temporary file, and the
+// core module placed where the host looks for it.
 #pragma once
 #include <string>
 #include <vector>
+
+// Copies the fixture core module (PLOVCORE.DLL) beside the test program, where the log
+// bridge finds it, for the object's life.
+class PlacedCoreModule {
+ public:
+  PlacedCoreModule();
+  ~PlacedCoreModule();
+  PlacedCoreModule(const PlacedCoreModule&) = delete;
+  PlacedCoreModule& operator=(const PlacedCoreModule&) = delete;
+
+ private:
+  std::string path_;
+};
 
 // Points TAVILON_LOG_FILE at a new temporary file for the object's life; after it the
 // variable is unset and the file removed.

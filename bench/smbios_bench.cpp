@@ -13,6 +13,7 @@
 #include "host/smbios_source.h"
 #include "items/info_item.h"
 #include "tav/platform.h"
+#include "tests/support/placed_module.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ std::string TablePath(const char* name) {
   return std::string(TAV_BENCH_CORPUS_DIR) + "/smbios/" + name + ".dmi";
 }
 
-fs::path PlacedModule() {
-  char path[1024] = {0};
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  return fs::path(std::string(path, n)).parent_path() / "PLOVCORE.DLL";
-}
 
 // Serves a recorded table through entry 1 while it lives.
 class Served {

@@ -98,8 +98,7 @@ int GetMachineNameFromSMBIOS(char* model, char* type, char* revision) {
 
 void AddMachineNameItems(CInfoItem* root, const char* model, const char* type,
                          const char* revision) {
-  char fallback[256] = {0};
-  LoadLabel(fallback, sizeof fallback, kLabelNotObtained);
+  const std::string fallback = LoadLabelText(kLabelNotObtained);
   root->AddChildOrDefault(kLabelModelName, model, fallback);
   root->AddChildOrDefault(kLabelTypeName, type, fallback);
   if (revision[0]) root->AddChildOrDefault(kLabelMasterRevision, revision, fallback);

@@ -10,9 +10,7 @@ CInfoItem* CollectComputerInfo() {
   // The tree of the last call goes first, every node of it; without a held root (before
   // StartDLL or after StopDLL) a new one is made all the same.
   CInfoItem* root = ReplaceRootItem();
-  char label[256] = {0};
-  LoadLabel(label, sizeof label, kLabelMachineInfo);
-  root->SetName(label);
+  root->SetName(LoadLabelText(kLabelMachineInfo));
 
   GetMachineName(root);
   GetAssetInfoFromWMI(root);

@@ -38,7 +38,7 @@ void AddBits(CInfoItem* node, uint32_t value, int first, int count, const char* 
 
 CInfoItem* SMBIOSGetBIOSInformation() {
   LogDebug("SMBIOSGetBIOSInformation");
-  std::string groupLabel = smbios::Label(kLabelBiosInfo);
+  std::string groupLabel = LoadLabelText(kLabelBiosInfo);
   LogDebug(("        SMBIOS - " + groupLabel).c_str());
 
   CInfoItem* group = nullptr;
@@ -55,14 +55,14 @@ CInfoItem* SMBIOSGetBIOSInformation() {
                    {kDateField, kLabelDate}};
     for (const auto& f : strings) {
       std::string text = smbios::TrimLeft(smbios::StringField(s, f.field));
-      if (!text.empty()) group->AddChild(smbios::Label(f.label), text);
+      if (!text.empty()) group->AddChild(LoadLabelText(f.label), text);
     }
 
     // A structure too short for the size byte has no size to tell.
     if (smbios::HasField(s, kRomSizeField)) {
       char size[32];
       snprintf(size, sizeof size, "%d KB", (s[kRomSizeField] + 1) * 64);
-      group->AddChild(smbios::Label(kLabelSize), size);
+      group->AddChild(LoadLabelText(kLabelSize), size);
     }
 
     CInfoItem* characteristics = new CInfoItem();

@@ -12,7 +12,7 @@ CInfoItem* SMBIOSGetMBInformation() {
   CInfoItem* group = nullptr;
   if (const uint8_t* s = smbios::GetStructure(2)) {
     group = new CInfoItem();
-    group->SetName(smbios::Label(kLabelBoardInfo));
+    group->SetName(LoadLabelText(kLabelBoardInfo));
     group->set_attributes(kItemFlag20);
     const struct {
       size_t field;
@@ -23,7 +23,7 @@ CInfoItem* SMBIOSGetMBInformation() {
                   {0x07, kLabelSerialNumber}};
     for (const auto& f : fields) {
       std::string text = smbios::TrimLeft(smbios::StringField(s, f.field));
-      if (!text.empty()) group->AddChild(smbios::Label(f.label), text);
+      if (!text.empty()) group->AddChild(LoadLabelText(f.label), text);
     }
   }
   LogDebug("        SMBIOS - MB Information:Exit");

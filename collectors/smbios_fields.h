@@ -26,7 +26,4 @@ std::string TrimLeft(const std::string& text);
 // The n-th name of a name table (a string set), or "".
 std::string TableText(const char* set, int n);
 
-// A label text through a 256-byte buffer ("" when the label has no text).
-std::string Label(int id);
-
 }  // namespace smbios

@@ -45,10 +45,5 @@ std::string TableText(const char* set, int n) {
   return text ? std::string(text) : std::string();
 }
 
-std::string Label(int id) {
-  char buffer[256] = {0};
-  LoadLabel(buffer, sizeof buffer, id);
-  return buffer;
-}
 
 }  // namespace smbios

@@ -71,7 +71,7 @@ std::string SMBIOSGetAssetTag() {
 }
 
 void CollectMachineSerial(CInfoItem* root) {
-  std::string label = smbios::Label(kLabelSerialNumber);
+  std::string label = LoadLabelText(kLabelSerialNumber);
   std::string serial = SMBIOSGetMachineSerial();
   if (NotEmpty(serial)) Append(root, label, serial, 0);
 }
@@ -112,10 +112,10 @@ void SMBIOSGetWakeupType(CInfoItem* root) {
 }
 
 void CollectCaseAndAssetTag(CInfoItem* root) {
-  std::string caseLabel = smbios::Label(kLabelCase);
+  std::string caseLabel = LoadLabelText(kLabelCase);
   std::string caseType = SMBIOSGetCaseType();
   if (NotEmpty(caseType)) Append(root, caseLabel, caseType, kItemFlag20);
-  std::string tagLabel = smbios::Label(kLabelAssetTag);
+  std::string tagLabel = LoadLabelText(kLabelAssetTag);
   std::string tag = SMBIOSGetAssetTag();
   if (NotEmpty(tag)) Append(root, tagLabel, tag, kItemFlag20);
 }

@@ -23,11 +23,6 @@ const Field kUserFields[] = {
     {kLabelDepartment, "Department"}, {kLabelPosition, "Position"},
 };
 
-std::string LoadLabelText(int id) {
-  char text[256] = {0};
-  LoadLabel(text, sizeof text, id);
-  return text;
-}
 
 CInfoItem* NewGroup(int label) {
   CInfoItem* group = new CInfoItem();

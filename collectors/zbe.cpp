@@ -11,11 +11,6 @@
 
 namespace {
 
-std::string LoadLabelText(int id) {
-  char text[256] = {0};
-  LoadLabel(text, sizeof text, id);
-  return text;
-}
 
 }  // namespace
 

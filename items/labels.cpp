@@ -28,6 +28,12 @@ int LoadLabel(char* buffer, int size, int id) {
   return 1;
 }
 
+std::string LoadLabelText(int id) {
+  char buffer[256] = {0};
+  LoadLabel(buffer, sizeof buffer, id);
+  return buffer;
+}
+
 std::string LabelText(int id) {
   int length = 0;
   const char* text = FindLabel(id, &length);

@@ -36,6 +36,9 @@ enum LabelId : int {
 // Copies the text of the id into the buffer, cut to size - 1 bytes and terminated, and
 // answers 1; answers 0 and leaves the buffer alone when the id has no text.
 int LoadLabel(char* buffer, int size, int id);
+// The text of the id as the collectors take it: loaded into a 256-byte buffer (cut to 255
+// bytes), the empty text when the id has none.
+std::string LoadLabelText(int id);
 // The whole text of the id, or the empty text when it has none.
 std::string LabelText(int id);
 // The text of the id, or null when it has none; length receives its length in bytes.

@@ -15,18 +15,11 @@
 #include "frame/host_entries.h"
 #include "items/info_item.h"
 #include "items/labels.h"
+#include "tests/support/item_rows.h"
 #include "tests/support/registry_seed.h"
 #include "tests/support/smbios_entry.h"
 
 namespace {
-
-using Item = std::tuple<std::string, std::string, uint32_t>;
-
-std::vector<Item> Items(const CInfoItem& node) {
-  std::vector<Item> out;
-  for (const CInfoItem* c : node.children()) out.emplace_back(c->name(), c->value(), c->attributes());
-  return out;
-}
 
 const std::string kNotSet = LabelText(kLabelNotSet);
 const std::string kNotObtained = LabelText(kLabelNotObtained);

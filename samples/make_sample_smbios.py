@@ -26,7 +26,7 @@ def bios():
     for bit in (7, 9, 11, 12, 15, 16, 17, 19, 26, 27, 28, 29, 30):
         characteristics |= 1 << bit
     ext1 = 0x03  # ACPI, USB legacy
-    ext2 = 0x07  # BIOS boot specification, network boot, targeted content
+    ext2 = 0x07  # bits 0-2: standard boot-device order, network boot, targeted content
     formatted = struct.pack(
         "<BBHBBQBBBBBB",
         1,  # vendor

@@ -122,6 +122,26 @@ bool ValidArguments(const void* source, int sourceLength, const void* target, in
   return source && sourceLength != 0 && targetSize >= 0 && (target || targetSize == 0);
 }
 
+// The checks both conversions make first, in the system's order: the buffers, the code
+// page, the flags. Answers Page::kNone, with the last error set, when a check fails.
+Page CheckedPage(UINT codePage, bool flagsSupported, const void* source, int sourceLength,
+                 const void* target, int targetSize) {
+  if (!ValidArguments(source, sourceLength, target, targetSize)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return Page::kNone;
+  }
+  Page page = PageOf(codePage);
+  if (page == Page::kNone) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return Page::kNone;
+  }
+  if (!flagsSupported) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return Page::kNone;
+  }
+  return page;
+}
+
 int Finish(int count, bool complete) {
   if (!complete) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -134,19 +154,9 @@ int Finish(int count, bool complete) {
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength,
                         LPWSTR target, int targetSize) {
-  if (!ValidArguments(source, sourceLength, target, targetSize)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  Page page = PageOf(codePage);
-  if (page == Page::kNone) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  if ((flags & ~static_cast<DWORD>(MB_PRECOMPOSED)) != 0) {
-    SetLastError(ERROR_INVALID_FLAGS);
-    return 0;
-  }
+  Page page = CheckedPage(codePage, (flags & ~static_cast<DWORD>(MB_PRECOMPOSED)) == 0, source,
+                          sourceLength, target, targetSize);
+  if (page == Page::kNone) return 0;
   size_t length = sourceLength < 0 ? strlen(source) + 1 : static_cast<size_t>(sourceLength);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(source);
   const unsigned char* end = p + length;
@@ -178,19 +188,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLen
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength,
                         LPSTR target, int targetSize, LPCSTR defaultChar,
                         LPBOOL usedDefaultChar) {
-  if (!ValidArguments(source, sourceLength, target, targetSize)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  Page page = PageOf(codePage);
-  if (page == Page::kNone) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  if (flags != 0) {
-    SetLastError(ERROR_INVALID_FLAGS);
-    return 0;
-  }
+  Page page = CheckedPage(codePage, flags == 0, source, sourceLength, target, targetSize);
+  if (page == Page::kNone) return 0;
   size_t length = 0;
   if (sourceLength >= 0) {
     length = static_cast<size_t>(sourceLength);

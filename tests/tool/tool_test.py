@@ -608,7 +608,22 @@ CASES = {
 }
 
 
+def load_case_modules():
+    """Subcommand suites live beside this file as cases_NAME.py, each with a CASES table of
+    its own (case name -> function taking the context); their names join the table here."""
+    import importlib
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, here)
+    for entry in sorted(os.listdir(here)):
+        if entry.startswith("cases_") and entry.endswith(".py"):
+            module = importlib.import_module(entry[:-3])
+            for name, function in module.CASES.items():
+                check(name not in CASES, "case %s defined twice" % name)
+                CASES[name] = function
+
+
 def main():
+    load_case_modules()
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True)
     parser.add_argument("--emulator", default="")

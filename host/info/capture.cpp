@@ -81,7 +81,7 @@ bool WriteFile(const std::string& path, const std::string& bytes, std::string* e
 std::string WmiFile(const InfoSources& sources) {
   std::string body;
   for (const WmiQuery& q : kWmiQueries) {
-    std::unique_ptr<CInfoItem> answer(sources.QueryWmi(q.nameSpace, q.className));
+    ItemPtr answer(sources.QueryWmi(q.nameSpace, q.className));
     if (!answer) continue;
     if (!body.empty()) body += ",\n";
     body += "    " + JsonQuote(q.fileNamespace) + ": {\n      " + JsonQuote(q.className) +
@@ -203,20 +203,20 @@ std::string WmiInstancesToJson(const CInfoItem& answer, int indent) {
       if (kind != kKindProperty && kind != kKindListProperty) continue;
       out += firstProperty ? "\n" : ",\n";
       firstProperty = false;
-      out += Pad(indent + 4) + JsonQuote(AnsiToUtf8(p->name())) + ": ";
+      out += Pad(indent + 4) + JsonQuote(AnsiToUtf8(std::string(p->name()))) + ": ";
       if (p->value() == "<null>") {
         out += "null";
       } else if (kind == kKindListProperty) {
         out += "[";
         bool firstElement = true;
-        for (const std::string& e : ListElements(p->value())) {
+        for (const std::string& e : ListElements(std::string(p->value()))) {
           if (!firstElement) out += ", ";
           firstElement = false;
           out += JsonQuote(AnsiToUtf8(e));
         }
         out += "]";
       } else {
-        out += JsonQuote(AnsiToUtf8(p->value()));
+        out += JsonQuote(AnsiToUtf8(std::string(p->value())));
       }
     }
     out += firstProperty ? "}" : "\n" + Pad(indent + 2) + "}";

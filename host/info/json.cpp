@@ -53,9 +53,9 @@ std::string TreeToJson(const CInfoItem& root,
     Indent(out, level);
     out += "{\n";
     Indent(out, level + 1);
-    out += "\"name\": " + JsonQuote(toUtf8(item.name())) + ",\n";
+    out += "\"name\": " + JsonQuote(toUtf8(std::string(item.name()))) + ",\n";
     Indent(out, level + 1);
-    out += "\"value\": " + JsonQuote(toUtf8(item.value())) + ",\n";
+    out += "\"value\": " + JsonQuote(toUtf8(std::string(item.value()))) + ",\n";
     Indent(out, level + 1);
     out += "\"attributes\": " + std::to_string(item.attributes()) + ",\n";
     Indent(out, level + 1);

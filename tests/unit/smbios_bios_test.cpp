@@ -20,7 +20,7 @@ std::vector<std::string> Names(const CInfoItem* node) {
     EXPECT_EQ(c->value(), "");
     EXPECT_EQ(c->attributes(), 0u);
     EXPECT_EQ(c->child_count(), 0u);
-    out.push_back(c->name());
+    out.emplace_back(c->name());
   }
   return out;
 }

@@ -164,12 +164,21 @@ TEST(WmiLookup, QueryValueReadsASignedDecimalAndSaturates) {
   EXPECT_EQ(GetWMIQueryValueDWORD(&node, "missing"), 0);
 }
 
-// Destroyed items say so; the host's answer trees are made of items of its own class.
-struct CountedItem : CInfoItem {
+// Destroyed items say so; the host's answer trees are made of items of its own class,
+// destroyed through their own slot 1 with the flag 1.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+struct CountedItem final : CInfoItem {
   explicit CountedItem(int* destroyed) : destroyed_(destroyed) {}
-  ~CountedItem() override { ++*destroyed_; }
+  void* Destroy(unsigned flags) override {
+    if (flags == 1) ++*destroyed_;
+    this->~CountedItem();
+    if (flags & 1) ::operator delete(this);
+    return this;
+  }
   int* destroyed_;
 };
+#pragma GCC diagnostic pop
 
 TEST(WmiLookup, PruneKeepsInstancesAndDestroysTheRestWithTheirChildren) {
   int destroyed = 0;

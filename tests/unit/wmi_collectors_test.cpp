@@ -26,11 +26,20 @@ const std::string kNotObtained = LabelText(kLabelNotObtained);
 const char kProductKey[] = "SOFTWARE\\Veltran\\Kelvoran";
 
 // Items of the host's class count their destruction, so a test sees that the collector
-// destroyed the answer tree, and destroyed it whole.
+// destroyed the answer tree, and destroyed it whole, each item once through its slot 1
+// with the flag 1.
 int g_destroyed = 0;
-struct HostItem : CInfoItem {
-  ~HostItem() override { ++g_destroyed; }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+struct HostItem final : CInfoItem {
+  void* Destroy(unsigned flags) override {
+    if (flags == 1) ++g_destroyed;
+    this->~HostItem();
+    if (flags & 1) ::operator delete(this);
+    return this;
+  }
 };
+#pragma GCC diagnostic pop
 
 CInfoItem* Node(CInfoItem* parent, const std::string& name, const std::string& value,
                 uint32_t kind) {

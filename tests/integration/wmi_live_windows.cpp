@@ -70,7 +70,7 @@ TEST(LiveWmi, ArraysBecomeQuotedLists) {
     for (const CInfoItem* p : instance->children()) {
       if ((p->attributes() & kKindMask) != kKindListProperty) continue;
       ++lists;
-      EXPECT_TRUE(std::regex_match(p->value(), quoted)) << p->name() << " = " << p->value();
+      EXPECT_TRUE(std::regex_match(std::string(p->value()), quoted)) << p->name() << " = " << p->value();
     }
     const CInfoItem* address = Child(*instance, "IPAddress", kKindListProperty);
     if (!address) {
@@ -94,8 +94,8 @@ TEST(LiveWmi, ThePlugInNamesTheMachineFromComputerSystem) {
   std::unique_ptr<CInfoItem> expected(QueryLiveWmi("", "Win32_ComputerSystem"));
   ASSERT_NE(expected, nullptr);
   const CInfoItem& system = *Instances(*expected).at(0);
-  const std::string model = Child(system, "Manufacturer", kKindProperty)->value() + " " +
-                            Child(system, "Model", kKindProperty)->value();
+  const std::string model = std::string(Child(system, "Manufacturer", kKindProperty)->value()) +
+                            " " + std::string(Child(system, "Model", kKindProperty)->value());
 
   TavilonModule module;
   std::string error;

@@ -93,8 +93,12 @@ void* CPointerList::Destroy(unsigned flags) {
 
 CPointerListNode* CPointerList::NewNode(CPointerListNode* prev, CPointerListNode* next) {
   if (!free_) {
-    // A block of nodes, chained onto the free list in address order.
-    const size_t size = static_cast<size_t>(blockSize_);
+    // A block of nodes, chained onto the free list in address order. With the free list
+    // empty every node made so far is in use, so count_ is what the blocks hold: the new
+    // block is as large as that, from 1 up to blockSize_ (an item with one child holds
+    // one node, not ten).
+    const intptr_t grow = count_ < 1 ? 1 : count_;
+    const size_t size = static_cast<size_t>(grow < blockSize_ ? grow : blockSize_);
     void* block = ::operator new(sizeof(CPointerListNode) * (size + 1));
     *static_cast<void**>(block) = blocks_;
     blocks_ = block;

@@ -97,9 +97,9 @@ struct CPointerListNode {
   void* data;
 };
 
-// A doubly linked list of pointers, its nodes taken from blocks of blockSize nodes that the
-// list allocates; removed nodes go to a free list for reuse, and the blocks are freed only
-// when the list is destroyed. Removing therefore never frees memory, so a node may be taken
+// A doubly linked list of pointers, its nodes taken from blocks that the list allocates
+// (growing with the list, 1, 1, 2, 4, ... nodes up to blockSize); removed nodes go to a
+// free list for reuse, and the blocks are freed only when the list is destroyed. Removing therefore never frees memory, so a node may be taken
 // out of a list that another module made. Adding allocates with our allocator, so only our
 // own lists are added to.
 class CPointerList final : public CObject {

@@ -102,7 +102,7 @@ std::string BiosExtFile(const InfoSources& sources) {
     if (!body.empty()) body += ",\n";
     body += "    { \"code\": " + JsonQuote(Hex32(r.code)) +
             ", \"index\": " + std::to_string(r.index) + ", \"ok\": true, \"status\": " +
-            JsonQuote(Hex32(status)) + ", \"text\": " + JsonQuote(AnsiToUtf8(text)) + " }";
+            JsonQuote(Hex32(status)) + ", \"text\": " + JsonQuote(ItemTextToUtf8(text)) + " }";
   }
   if (body.empty()) return std::string();
   return "{\n  \"requests\": [\n" + body + "\n  ]\n}\n";
@@ -203,7 +203,7 @@ std::string WmiInstancesToJson(const CInfoItem& answer, int indent) {
       if (kind != kKindProperty && kind != kKindListProperty) continue;
       out += firstProperty ? "\n" : ",\n";
       firstProperty = false;
-      out += Pad(indent + 4) + JsonQuote(AnsiToUtf8(p->name())) + ": ";
+      out += Pad(indent + 4) + JsonQuote(ItemTextToUtf8(p->name())) + ": ";
       if (p->value() == "<null>") {
         out += "null";
       } else if (kind == kKindListProperty) {
@@ -212,11 +212,11 @@ std::string WmiInstancesToJson(const CInfoItem& answer, int indent) {
         for (const std::string& e : ListElements(p->value())) {
           if (!firstElement) out += ", ";
           firstElement = false;
-          out += JsonQuote(AnsiToUtf8(e));
+          out += JsonQuote(ItemTextToUtf8(e));
         }
         out += "]";
       } else {
-        out += JsonQuote(AnsiToUtf8(p->value()));
+        out += JsonQuote(ItemTextToUtf8(p->value()));
       }
     }
     out += firstProperty ? "}" : "\n" + Pad(indent + 2) + "}";

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "host/info/platform.h"
+#include "host/lib/text_convert.h"
 #include "tav/platform.h"
 #include "tav/win/regfile.h"
 

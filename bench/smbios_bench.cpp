@@ -23,7 +23,6 @@ std::string TablePath(const char* name) {
   return std::string(TAV_BENCH_CORPUS_DIR) + "/smbios/" + name + ".dmi";
 }
 
-
 // Serves a recorded table through entry 1 while it lives.
 class Served {
  public:
@@ -71,7 +70,7 @@ void BM_Group(benchmark::State& state) {
   Served served(state);
   if (!served.ok()) return;
   for (auto _ : state) {
-    std::unique_ptr<CInfoItem> group(Collect());
+    ItemPtr group(Collect());
     benchmark::DoNotOptimize(group.get());
     served.server().calls.clear();
   }

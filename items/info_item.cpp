@@ -154,7 +154,7 @@ int CInfoItem::Contains(const CInfoItem& item) const {
   return 0;
 }
 
-int CInfoItem::Contains(std::unique_ptr<CInfoItem> copy) const {
+int CInfoItem::Contains(ItemPtr copy) const {
   int found = copy ? Contains(*copy) : 0;
   copy.reset();
   return found;

@@ -104,6 +104,12 @@ class CChildRange {
   const CPointerList* list_;
 };
 
+// Owns an item or a tree and destroys it through slot 1 (DestroyItem, below).
+struct ItemDestroyer {
+  void operator()(CInfoItem* item) const;
+};
+using ItemPtr = std::unique_ptr<CInfoItem, ItemDestroyer>;
+
 // No C++ virtual destructor, by design (see above): the warning about it is off for the
 // class, and deleting an item through delete is an error the compiler reports
 // (-Wdelete-non-virtual-dtor): items go through Destroy.
@@ -142,10 +148,6 @@ class CInfoItem : public CObject {
 
   // Child list operations. The list owns what is put into it.
   void AppendChild(CInfoItem* child) { children_.AddTail(child); }
-  void PrependChild(CInfoItem* child) { children_.AddHead(child); }
-  void InsertChildBefore(CChildIterator before, CInfoItem* child) {
-    children_.InsertBefore(before.node(), child);
-  }
   // Removes the first child from the list and hands it to the caller.
   CInfoItem* RemoveFirstChild();
   // Removes the child at the position and hands it to the caller; answers the next position.
@@ -157,7 +159,7 @@ class CInfoItem : public CObject {
   // 1 when a child has the same name, value and number of children as the item.
   int Contains(const CInfoItem& item) const;
   // The same test on a copy, which is destroyed before the answer.
-  int Contains(std::unique_ptr<CInfoItem> copy) const;
+  int Contains(ItemPtr copy) const;
   // The first child whose name equals the text, or null.
   CInfoItem* FindChild(std::string_view name) const;
 
@@ -202,11 +204,7 @@ inline void DestroyItem(CInfoItem* item) {
   if (item) item->Destroy(1);
 }
 
-// Owns an item or a tree and destroys it through slot 1.
-struct ItemDestroyer {
-  void operator()(CInfoItem* item) const { DestroyItem(item); }
-};
-using ItemPtr = std::unique_ptr<CInfoItem, ItemDestroyer>;
+inline void ItemDestroyer::operator()(CInfoItem* item) const { DestroyItem(item); }
 
 // Free forms for a parent that may be null; without a parent the item stands alone.
 CInfoItem* NewItem(CInfoItem* parent, std::string_view name, std::string_view value);

@@ -128,27 +128,6 @@ CPointerListNode* CPointerList::AddTail(void* data) {
   return node;
 }
 
-CPointerListNode* CPointerList::AddHead(void* data) {
-  CPointerListNode* node = NewNode(nullptr, head_);
-  node->data = data;
-  if (head_)
-    head_->prev = node;
-  else
-    tail_ = node;
-  head_ = node;
-  return node;
-}
-
-CPointerListNode* CPointerList::InsertBefore(CPointerListNode* before, void* data) {
-  if (!before) return AddTail(data);
-  if (before == head_) return AddHead(data);
-  CPointerListNode* node = NewNode(before->prev, before);
-  node->data = data;
-  before->prev->next = node;
-  before->prev = node;
-  return node;
-}
-
 void* CPointerList::RemoveAt(CPointerListNode* node) noexcept {
   if (node == head_)
     head_ = node->next;
@@ -163,8 +142,4 @@ void* CPointerList::RemoveAt(CPointerListNode* node) noexcept {
   free_ = node;
   --count_;
   return data;
-}
-
-void CPointerList::RemoveAll() noexcept {
-  while (head_) RemoveAt(head_);
 }

@@ -117,13 +117,8 @@ class CPointerList final : public CObject {
   bool empty() const noexcept { return count_ == 0; }
 
   CPointerListNode* AddTail(void* data);
-  CPointerListNode* AddHead(void* data);
-  // Before the node; at the end for a null node.
-  CPointerListNode* InsertBefore(CPointerListNode* before, void* data);
   // Takes the node out and answers its data; the node goes to the free list.
   void* RemoveAt(CPointerListNode* node) noexcept;
-  // Takes out every node (they go to the free list).
-  void RemoveAll() noexcept;
 
  private:
   friend struct ObjectLayout;

@@ -157,25 +157,26 @@ TEST(ItemLayout, RemovedNodesAreReusedAndTheListStaysLinked) {
   EXPECT_EQ(removed, b);
   EXPECT_EQ(*next, c);
   EXPECT_NE(ListWord(root.get(), kFree), 0u) << "the node waits for reuse";
-  root->InsertChildBefore(root->children().begin(), b);  // b a c e
-  EXPECT_EQ(ListWord(root.get(), kBlocks), blocks) << "the free node is taken";
+  next = root->RemoveChildAt(--root->children().end(), &removed);  // the last
+  EXPECT_EQ(removed, e);
+  EXPECT_EQ(next, root->children().end());
+  EXPECT_EQ(root->children().back(), c);
+  root->AppendChild(e);
+  root->AppendChild(b);  // a c e b
+  EXPECT_EQ(ListWord(root.get(), kBlocks), blocks) << "the free nodes are taken";
   EXPECT_EQ(ListWord(root.get(), kFree), 0u);
-  CInfoItem* d = new CInfoItem();
-  root->InsertChildBefore(next, d);  // b a d c e
+  CInfoItem* f = root->AddChild("f", "");
   EXPECT_NE(ListWord(root.get(), kBlocks), blocks) << "a new block";
-  CInfoItem* f = new CInfoItem();
-  root->InsertChildBefore(root->children().end(), f);  // at the end
   std::vector<CInfoItem*> order(root->children().begin(), root->children().end());
-  EXPECT_EQ(order, (std::vector<CInfoItem*>{b, a, d, c, e, f}));
+  EXPECT_EQ(order, (std::vector<CInfoItem*>{a, c, e, b, f}));
   std::vector<CInfoItem*> backwards(root->children().rbegin(), root->children().rend());
-  EXPECT_EQ(backwards, (std::vector<CInfoItem*>{f, e, c, d, a, b}));
-  EXPECT_EQ(root->children().front(), b);
-  EXPECT_EQ(root->children().back(), f);
-  EXPECT_EQ(root->first_child(), b);
-  EXPECT_EQ(root->child_count(), 6u);
-  EXPECT_EQ(root->RemoveFirstChild(), b);
-  DestroyItem(b);
-  EXPECT_EQ(root->first_child(), a);
+  EXPECT_EQ(backwards, (std::vector<CInfoItem*>{f, b, e, c, a}));
+  EXPECT_EQ(root->children().front(), a);
+  EXPECT_EQ(root->child_count(), 5u);
+  EXPECT_EQ(root->RemoveFirstChild(), a);
+  DestroyItem(a);
+  EXPECT_EQ(root->first_child(), c);
+  EXPECT_EQ(ListWord(root.get(), kCount), 4u);
 }
 
 TEST(ItemLayout, DetachedChildrenGoBackInAnyOrderWithoutTrace) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "items/archive.h"
@@ -161,7 +160,7 @@ TEST(ItemLookup, ContainsComparesNameValueAndChildCountOnly) {
   probe.AddChild("other", "2");
   EXPECT_EQ(parent.Contains(probe), 1);
 
-  auto copy = std::make_unique<CInfoItem>();
+  ItemPtr copy(new CInfoItem());
   copy->SetNameValue("n", "v");
   copy->AddChild("x", "");
   EXPECT_EQ(parent.Contains(std::move(copy)), 1);

@@ -29,10 +29,10 @@ SmbiosStructure Bios(uint8_t length = 0x18) { return SmbiosStructure(0, length);
 
 class SmbiosBios : public ::testing::Test {
  protected:
-  std::unique_ptr<CInfoItem> Group() { return std::unique_ptr<CInfoItem>(SMBIOSGetBIOSInformation()); }
+  ItemPtr Group() { return ItemPtr(SMBIOSGetBIOSInformation()); }
   // The "Characteristics" node's child names.
   std::vector<std::string> Characteristics() {
-    std::unique_ptr<CInfoItem> g = Group();
+    ItemPtr g = Group();
     EXPECT_NE(g, nullptr);
     if (!g) return {};
     const CInfoItem* node = g->children().back();
@@ -56,7 +56,7 @@ TEST_F(SmbiosBios, GroupOfAFullStructure) {
                  .String(0x08, "01/02/2003")
                  .Byte(0x09, 0x07)
                  .Dword(0x0A, 1u << 7));
-  std::unique_ptr<CInfoItem> g = Group();
+  ItemPtr g = Group();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->name(), LabelText(kLabelBiosInfo));
   EXPECT_EQ(g->value(), "");
@@ -74,7 +74,7 @@ TEST_F(SmbiosBios, GroupOfAFullStructure) {
 
 TEST_F(SmbiosBios, AbsentOrBlankStringsGiveNoItemsButSizeAndCharacteristicsStay) {
   entry_.Set(Bios().String(0x05, "   ").Byte(0x08, 3).Extra("x").Byte(0x09, 0xFF));
-  std::unique_ptr<CInfoItem> g = Group();
+  ItemPtr g = Group();
   ASSERT_NE(g, nullptr);
   std::vector<Item> items = Items(*g);
   EXPECT_EQ(items, (std::vector<Item>{{LabelText(kLabelSize), "16384 KB", 0u},
@@ -87,7 +87,7 @@ TEST_F(SmbiosBios, RomSizeIsValuePlusOneTimes64) {
       {0x00, "64 KB"}, {0x07, "512 KB"}, {0x0F, "1024 KB"}, {0xFF, "16384 KB"}};
   for (const auto& c : cases) {
     entry_.Set(Bios().Byte(0x09, c.first));
-    std::unique_ptr<CInfoItem> g = Group();
+    ItemPtr g = Group();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->first_child()->name(), LabelText(kLabelSize));
     EXPECT_EQ(g->first_child()->value(), c.second);
@@ -155,7 +155,7 @@ TEST_F(SmbiosBios, ShortStructureReadsNothingPastItsLength) {
   SmbiosStructure s(0, 0x09);
   s.String(0x04, "Vendor").Extra("\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff");
   entry_.Set(s);
-  std::unique_ptr<CInfoItem> g = Group();
+  ItemPtr g = Group();
   ASSERT_NE(g, nullptr);
   ASSERT_EQ(g->child_count(), 2u);
   EXPECT_EQ(g->first_child()->value(), "Vendor");
@@ -170,7 +170,7 @@ TEST_F(SmbiosBios, ShortStructureReadsNothingPastItsLength) {
 
 class SmbiosBoard : public ::testing::Test {
  protected:
-  std::unique_ptr<CInfoItem> Group() { return std::unique_ptr<CInfoItem>(SMBIOSGetMBInformation()); }
+  ItemPtr Group() { return ItemPtr(SMBIOSGetMBInformation()); }
   SmbiosEntryScope entry_;
 };
 
@@ -191,7 +191,7 @@ TEST_F(SmbiosBoard, FieldsInTableOrderEachOnlyWhenNotBlank) {
                  .String(0x06, "1.0")
                  .String(0x05, "\tBoard")
                  .String(0x04, "Maker"));
-  std::unique_ptr<CInfoItem> g = Group();
+  ItemPtr g = Group();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->name(), LabelText(kLabelBoardInfo));
   EXPECT_EQ(g->attributes(), 0x20u);

@@ -2,7 +2,6 @@
 // numbers, pruning.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +21,8 @@ CInfoItem* Add(CInfoItem* parent, const std::string& name, const std::string& va
 
 // An instance with property A, list property L, property B, a child of another kind
 // named A, and a property whose attribute word has flag bits besides its kind.
-std::unique_ptr<CInfoItem> Instance() {
-  std::unique_ptr<CInfoItem> node(new CInfoItem());
+ItemPtr Instance() {
+  ItemPtr node(new CInfoItem());
   Add(node.get(), "A", "first", kKindProperty);
   Add(node.get(), "L", "\"x\",\"y\"", kKindListProperty);
   Add(node.get(), "B", "second", kKindProperty);
@@ -33,7 +32,7 @@ std::unique_ptr<CInfoItem> Instance() {
 }
 
 TEST(WmiLookup, NthChildCountsOnlyItsKind) {
-  std::unique_ptr<CInfoItem> node = Instance();
+  ItemPtr node = Instance();
   const auto& c = node->children();
   std::vector<CInfoItem*> kids(c.begin(), c.end());
   EXPECT_EQ(GetNthChildOfKind(node.get(), 0, kKindProperty), kids[0]);
@@ -55,7 +54,7 @@ TEST(WmiLookup, NthChildCountsOnlyItsKind) {
 }
 
 TEST(WmiLookup, FindTakesTheFirstOfItsKindByExactName) {
-  std::unique_ptr<CInfoItem> node = Instance();
+  ItemPtr node = Instance();
   std::vector<CInfoItem*> kids(node->children().begin(), node->children().end());
   EXPECT_EQ(FindProperty(node.get(), "A"), kids[0]);
   EXPECT_EQ(FindChildOfKind(node.get(), "A", 0x0200), kids[3]);

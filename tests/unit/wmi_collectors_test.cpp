@@ -229,7 +229,7 @@ TEST_F(Collectors, ZbeGroupHoldsTheItemsWhoseRequestsSucceed) {
   script_.requests[{0x80000002, 4}] = {1, 0, "BIOS-X"};
   script_.requests[{0x80000002, 2}] = {1, 0x1A2, ""};
   script_.requests[{0x80000002, 3}] = {1, 0x1234, ""};
-  std::unique_ptr<CInfoItem> group(GetZBEInformation());
+  ItemPtr group(GetZBEInformation());
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->name(), LabelText(kLabelZbeInfo));
   EXPECT_EQ(group->value(), kNotObtained);
@@ -251,7 +251,7 @@ TEST_F(Collectors, ZbeNeedsStatusBitZero) {
                {1, 0, false},   {-1, 0x03, true}};
   for (const Case& c : cases) {
     script_.requests[{0x80000000, 0}] = {c.result, c.status, ""};
-    std::unique_ptr<CInfoItem> group(GetZBEInformation());
+    ItemPtr group(GetZBEInformation());
     EXPECT_EQ(group != nullptr, c.group) << c.result << " " << c.status;
     if (group) {
       EXPECT_EQ(group->child_count(), 0u) << "the group comes even without items";
@@ -264,7 +264,7 @@ TEST_F(Collectors, ZbeNeedsStatusBitZero) {
 TEST_F(Collectors, ZbeOnlyMachineTypeAndAnUnterminatedName) {
   script_.requests[{0x80000000, 0}] = {1, 0x01, ""};
   script_.requests[{0x80000002, 3}] = {1, 0xDEAD, ""};
-  std::unique_ptr<CInfoItem> group(GetZBEInformation());
+  ItemPtr group(GetZBEInformation());
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(Items(*group), (std::vector<Item>{{"Machine Type", "0x0000DEAD", 0}}));
 

@@ -81,6 +81,11 @@ const char* Terminated(std::string_view text) { return text.empty() ? "" : text.
 // stack holds the items whose clearing is under way; the top is the one whose next child
 // is taken.
 void CInfoItem::Clear() {
+  if (!children_.head()) {  // a leaf: nothing to trace, no stack to make
+    name_.Clear();
+    value_.Clear();
+    return;
+  }
   std::vector<CInfoItem*> stack;
   stack.push_back(this);
   while (!stack.empty()) {

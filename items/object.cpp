@@ -33,13 +33,6 @@ CCountedText::CCountedText() noexcept : data_(EmptyChars()) {}
 
 const char* CCountedText::EmptyData() noexcept { return EmptyChars(); }
 
-std::string_view CCountedText::view() const noexcept {
-  if (!data_) return std::string_view();
-  const intptr_t length = header()->length;
-  if (length <= 0) return std::string_view();
-  return std::string_view(data_, static_cast<size_t>(length));
-}
-
 void CCountedText::Release() noexcept {
   if (data_ && data_ != EmptyChars()) ::operator delete(header());
   data_ = EmptyChars();

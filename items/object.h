@@ -69,7 +69,11 @@ class CCountedText {
 
   // The bytes, as far as the header's length says (a negative length or a null pointer,
   // which no well-formed text has, reads as the empty text).
-  std::string_view view() const noexcept;
+  std::string_view view() const noexcept {
+    if (!data_) return std::string_view();
+    const intptr_t length = header()->length;
+    return length > 0 ? std::string_view(data_, static_cast<size_t>(length)) : std::string_view();
+  }
   size_t size() const noexcept { return view().size(); }
   bool empty() const noexcept { return size() == 0; }
   // Replaces the text with a copy of the bytes; the old record is reused when it is ours

@@ -46,7 +46,7 @@ struct ItemLayout {
 CInfoItem::~CInfoItem() { Clear(); }
 
 void* CInfoItem::Destroy(unsigned flags) {
-  this->~CInfoItem();
+  this->CInfoItem::~CInfoItem();  // this class's own destructor, not a derived one
   if (flags & 1) ::operator delete(this);
   return this;
 }

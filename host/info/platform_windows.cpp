@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "host/info_platform.h"
+#include "host/info/platform.h"
 #include "tav/platform.h"
 
 namespace {

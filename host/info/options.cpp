@@ -1,4 +1,4 @@
-#include "host/info_options.h"
+#include "host/info/options.h"
 
 #include <cstddef>
 

@@ -7,13 +7,13 @@
 #include <system_error>
 #include <vector>
 
-#include "host/entry_server.h"
-#include "host/info_capture.h"
-#include "host/info_json.h"
-#include "host/info_options.h"
-#include "host/info_platform.h"
-#include "host/info_sources.h"
-#include "host/module_loader.h"
+#include "host/lib/entry_server.h"
+#include "host/info/capture.h"
+#include "host/info/json.h"
+#include "host/info/options.h"
+#include "host/info/platform.h"
+#include "host/info/sources.h"
+#include "host/lib/module_loader.h"
 #include "items/archive.h"
 #include "items/info_item.h"
 #include "tav/platform.h"

@@ -1,6 +1,6 @@
 // tavilon-info on Linux and other POSIX systems: the registry store of the platform layer
 // is fed from .reg files, the terminal takes UTF-8.
-#include "host/info_platform.h"
+#include "host/info/platform.h"
 #include "tav/platform.h"
 #include "tav/win/regfile.h"
 

@@ -100,14 +100,20 @@ BOOL GetProcessorSignature(WORD* type, WORD* family, WORD* model, WORD* stepping
   return 1;
 }
 
+namespace {
+
+// Leaf 0x80000000's EAX names a highest extended leaf only in the extended range; a
+// processor without extended leaves answers it with the data of another leaf.
+bool ExtendedRange(DWORD eax) { return (eax & 0xFFFF0000u) == 0x80000000u; }
+
+}  // namespace
+
 BOOL CPUIDHasLeaf(DWORD leaf) {
   if (!Present()) return 0;
-  const DWORD base = leaf & 0x80000000u;
-  DWORD highest = base;
+  const bool extended = (leaf & 0x80000000u) != 0;
+  DWORD highest = extended ? 0x80000000u : 0;
   if (!GetCPUIDLeafEAX(&highest)) return 0;
-  // A processor without extended leaves answers 0x80000000 with the data of another leaf;
-  // only a value in the extended range reports any.
-  if ((highest & 0x80000000u) != base) return 0;
+  if (extended && !ExtendedRange(highest)) return 0;
   return highest >= leaf ? 1 : 0;
 }
 
@@ -128,7 +134,7 @@ void GetExtendedVendorId(char* id) {
   if (!Present()) return;
   DWORD regs[4];
   Run(0x80000000u, regs);
-  if ((regs[0] & 0x80000000u) == 0) return;
+  if (!ExtendedRange(regs[0])) return;
   PutRegister(id, regs[1]);
   PutRegister(id + 4, regs[3]);
   PutRegister(id + 8, regs[2]);

@@ -35,7 +35,8 @@ BOOL GetProcessorSignature(WORD* type, WORD* family, WORD* model, WORD* stepping
 BOOL GetBrandStringHead(char* text);
 
 // Whether the processor reports `leaf`: a standard leaf up to leaf 0's EAX, an extended
-// leaf (0x80000000 on) up to leaf 0x80000000's EAX. 0 without CPUID.
+// leaf (0x80000000 on) up to leaf 0x80000000's EAX when that lies in 0x80000000 to
+// 0x8000FFFF. 0 without CPUID.
 BOOL CPUIDHasLeaf(DWORD leaf);
 
 // The time-stamp-counter flag of the feature flags.

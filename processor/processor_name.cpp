@@ -119,11 +119,25 @@ const char* Family6ByDescriptor(int column, DWORD d) {
   }
 }
 
+// A family-6 model of 0x10 or more (the extended model field of leaf 1 is not 0) is a
+// later processor whatever its low four model bits say: Penryn (0x17) is no Pentium III,
+// Clarkdale (0x25) no Pentium II.
+bool LaterFamily6Model() {
+  DWORD a = 0, b = 0, c = 0, d = 0;
+  ExecuteCPUID(1, &a, &b, &c, &d);
+  return ((a >> 16) & 0xF) != 0;
+}
+
 void IntelFamily6(const Signature& s, Texts* t) {
   const DWORD d = GetL2CacheDescriptor();
   t->name = "Pentium(R) Pro";
   int column = -1;
-  if (Primary(s) && s.model == 1) {
+  if (s.model >= 9 || LaterFamily6Model()) {
+    // Every later family-6 processor (Pentium M, Core and on) names itself in its brand
+    // string; the fixed text is only for those that have none.
+    t->name = "Pentium(R) III or Pentium(R) III Based CPU";
+    NameByBrandString(t);
+  } else if (Primary(s) && s.model == 1) {
     if (s.stepping == 1 || s.stepping == 2) {
       t->remark = "150 (Step 1/2)";
     } else if (s.stepping == 6) {
@@ -141,11 +155,6 @@ void IntelFamily6(const Signature& s, Texts* t) {
   } else if (s.model == 8) {
     t->name = "Celeron(TM), Pentium(R) III or Pentium(R) III Xeon(TM)";
     column = 2;
-  } else if (s.model >= 9) {
-    // Every later family-6 processor (Pentium M, Core and on) names itself in its brand
-    // string; the fixed text is only for those that have none.
-    t->name = "Pentium(R) III or Pentium(R) III Based CPU";
-    NameByBrandString(t);
   }
   if (column >= 0) {
     const char* name = Family6ByDescriptor(column, d);

@@ -255,6 +255,41 @@ TEST(ProcessorName, IntelFamily6LaterModelsByBrandString) {
   Check(cases, sizeof cases / sizeof cases[0]);
 }
 
+// A model of 0x10 or more is a later processor whatever its low four bits: the extended
+// model field takes it to the brand string, not to the Pentium II or III tables.
+TEST(ProcessorName, IntelFamily6ExtendedModels) {
+  const struct {
+    DWORD ext, model, d;
+    const char* brand;
+    const char* name;
+    const char* remark;
+  } cases[] = {
+      {0x10000, 7, 0x43, "Intel(R) Core(TM)2 Quad CPU    Q9550  @ 2.83GHz",
+       "Intel(R) Core(TM)2 Quad CPU    Q9550  @ 2.83GHz", " 512KB L2 Cache"},
+      {0x20000, 5, 0x42, "Intel(R) Core(TM) i3 CPU       530  @ 2.93GHz",
+       "Intel(R) Core(TM) i3 CPU       530  @ 2.93GHz", " 256KB L2 Cache"},
+      {0x30000, 6, 0x00, "Intel(R) Atom(TM) CPU N2600   @ 1.60GHz",
+       "Intel(R) Atom(TM) CPU N2600   @ 1.60GHz", ""},
+      {0x10000, 1, 0x00, "Intel(R) Core(TM) i7 CPU", "Intel(R) Core(TM) i7 CPU", ""},
+      {0x90000, 8, 0x00, "Intel(R) Core(TM) i5-8250U", "Intel(R) Core(TM) i5-8250U", ""},
+      // no brand string: the fixed text of later models
+      {0x10000, 7, 0x43, "", "Pentium(R) III or Pentium(R) III Based CPU", " 512KB L2 Cache"},
+      // extended model 0: the tables as before
+      {0x00000, 7, 0x43, "Intel(R) Pentium(R) III", "Pentium(R) III or Pentium(R) III Xeon(TM)",
+       " 512KB L2 Cache"},
+  };
+  for (const auto& c : cases) {
+    RecordedCpuid cpu;
+    SetVendor(cpu, "GenuineIntel", 2);
+    SetSignature(cpu, 0, 6, c.model, 2, 0, 0x10, c.ext);
+    SetDescriptor(cpu, c.d);
+    if (*c.brand) SetBrand(cpu, c.brand, 0x80000008);
+    const Names got = NamesOf(cpu);
+    EXPECT_EQ(got.name, c.name) << std::hex << c.ext << " " << c.model;
+    EXPECT_EQ(got.remark, c.remark);
+  }
+}
+
 TEST(ProcessorName, IntelOtherFamilies) {
   const Case cases[] = {
       {{"GenuineIntel", 0, 15, 2, 9, 0x7B, 0, "Intel(R) Pentium(R) 4 CPU 2.80GHz"},

@@ -1,8 +1,13 @@
 #include "host/info/cpu_command.h"
 
-#include <cstdio>
-#include <nlohmann/json.hpp>
+#include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "host/info/commands.h"
 #include "host/info/platform.h"
 #include "processor/clock.h"
 #include "processor/cpuid.h"
@@ -10,10 +15,6 @@
 #include "processor/recorded_cpuid.h"
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitUnreadable = 1;
-constexpr int kExitUsage = 2;
 
 struct CpuReport {
   WORD type = 0, family = 0, model = 0, stepping = 0;
@@ -138,4 +139,42 @@ int RunCpuCommand(const CpuOptions& options, std::ostream& out, std::ostream& er
   }
   out.flush();
   return out ? kExitOk : kExitUnreadable;
+}
+
+void RegisterCpuCommand(ToolCli& cli) {
+  static CpuOptions options;
+  CLI::App* app = cli.Add(
+      "cpu",
+      "the processor's signature, vendor, name, remark, cache and clock rate (the live "
+      "processor, or a recorded CPUID dump)",
+      kSharedFormat | kSharedOutput | kSharedRegistry, {"text", "json"},
+      [](CommandContext& ctx) {
+        options.format = ctx.common.format;
+        options.registryFile = ctx.common.registryFile;
+        options.progress = StandardErrorIsTerminal();
+        std::string error;
+        if (!ctx.out.Open(ctx.common.outputFile, &error)) {
+          ctx.Say(error);
+          return kExitUnreadable;
+        }
+        std::ostringstream text;
+        int status = RunCpuCommand(options, text, std::cerr);
+        if (status == kExitOk && !ctx.out.Write(text.str())) ctx.out.MarkFailed();
+        if (!ctx.out.Finish(status == kExitOk, &error) && status == kExitOk) {
+          ctx.Say(error);
+          status = kExitUnreadable;
+        }
+        return status;
+      });
+  app->add_option("--cpuid", options.cpuidFile,
+                  "a recorded CPUID dump (lines LEAF EAX EBX ECX EDX in hexadecimal) instead "
+                  "of the live processor; the clock is then not measured")
+      ->type_name("FILE")
+      ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+  app->add_flag("--no-clock", options.noClock, "do not measure the clock rate");
+  app->footer(
+      "JSON: {\"vendor_id\", \"type\", \"family\", \"model\", \"stepping\", \"features\",\n"
+      "\"vendor\", \"name\", \"remark\", \"l2_cache\", \"brand_string_head\", \"clock_mhz\",\n"
+      "\"clock_raw_mhz\"}, the clock fields null when not measured. The override values of\n"
+      "HKLM\\SOFTWARE\\Veltran\\NOLDATA apply (with --registry, from the file).\n");
 }

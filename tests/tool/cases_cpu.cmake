@@ -1,0 +1,5 @@
+tav_tool_test(cpu-dumps)
+tav_tool_test(cpu-corpus)
+tav_tool_test(cpu-registry)
+tav_tool_test(cpu-errors)
+tav_tool_test(cpu-live)

@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -13,19 +14,26 @@ const LONGLONG kCounterFrequency = 10000000;  // 100 ns per count
 HANDLE CurrentThreadHandle() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)); }
 
 thread_local int g_priority = THREAD_PRIORITY_NORMAL;
+// The thread's nice value before its first priority change: normal priority stands for it,
+// so that going back to normal gives the thread back the scheduling it had.
+thread_local bool g_baseKnown = false;
+thread_local int g_baseNice = 0;
 
 // The nice value that stands for a Win32 priority; false for a value Win32 refuses.
-bool NiceOf(int priority, int* nice) {
+bool NiceOf(int priority, int base, int* nice) {
+  int value = 0;
   switch (priority) {
     case THREAD_PRIORITY_TIME_CRITICAL: *nice = -20; return true;
-    case THREAD_PRIORITY_HIGHEST: *nice = -10; return true;
-    case THREAD_PRIORITY_ABOVE_NORMAL: *nice = -5; return true;
-    case THREAD_PRIORITY_NORMAL: *nice = 0; return true;
-    case THREAD_PRIORITY_BELOW_NORMAL: *nice = 5; return true;
-    case THREAD_PRIORITY_LOWEST: *nice = 10; return true;
     case THREAD_PRIORITY_IDLE: *nice = 19; return true;
+    case THREAD_PRIORITY_HIGHEST: value = base - 10; break;
+    case THREAD_PRIORITY_ABOVE_NORMAL: value = base - 5; break;
+    case THREAD_PRIORITY_NORMAL: value = base; break;
+    case THREAD_PRIORITY_BELOW_NORMAL: value = base + 5; break;
+    case THREAD_PRIORITY_LOWEST: value = base + 10; break;
     default: return false;
   }
+  *nice = value < -20 ? -20 : value > 19 ? 19 : value;
+  return true;
 }
 
 }  // namespace
@@ -74,15 +82,21 @@ BOOL SetThreadPriority(HANDLE thread, int priority) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  // On Linux each thread has a nice value of its own, addressed by its thread id.
+  const id_t self = static_cast<id_t>(syscall(SYS_gettid));
+  if (!g_baseKnown) {
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, self);
+    g_baseNice = (current == -1 && errno != 0) ? 0 : current;
+    g_baseKnown = true;
+  }
   int nice = 0;
-  if (!NiceOf(priority, &nice)) {
+  if (!NiceOf(priority, g_baseNice, &nice)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   g_priority = priority;
-  // On Linux each thread has a nice value of its own, addressed by its thread id. A
-  // refusal (no privilege to raise) leaves the scheduling as it was.
-  const id_t self = static_cast<id_t>(syscall(SYS_gettid));
+  // A refusal (no privilege to raise) leaves the scheduling as it was.
   (void)setpriority(PRIO_PROCESS, self, nice);
   return TRUE;
 }

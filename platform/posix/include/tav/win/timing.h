@@ -6,10 +6,12 @@
 //
 // Thread priorities keep their Win32 values per thread: GetThreadPriority answers what
 // SetThreadPriority last stored for the calling thread (THREAD_PRIORITY_NORMAL at first).
-// Setting a priority also moves the thread's nice value (time-critical -20, highest -10,
-// above normal -5, normal 0, below normal 5, lowest 10, idle 19) where the system permits
-// it; where it does not (raising needs the privilege to), the stored value still changes
-// and the call still succeeds, the thread then simply runs at its old scheduling. Only the
+// Setting a priority also moves the thread's nice value where the system permits it:
+// normal is the nice value the thread had before its first change, highest and above
+// normal 10 and 5 below it, below normal and lowest 5 and 10 above it (within -20 to 19),
+// time-critical -20, idle 19. Where the system does not permit it (raising needs the
+// privilege to), the stored value still changes and the call still succeeds; the thread
+// then simply runs at its old scheduling. Only the
 // current-thread pseudo-handle that GetCurrentThread answers is taken; any other handle
 // fails with ERROR_INVALID_HANDLE.
 #pragma once

@@ -9,6 +9,7 @@
 
 #include "host/info/commands.h"
 #include "host/info/platform.h"
+#include "host/lib/text_convert.h"
 #include "processor/clock.h"
 #include "processor/cpuid.h"
 #include "processor/processor_name.h"

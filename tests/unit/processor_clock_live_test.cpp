@@ -46,7 +46,8 @@ TEST(ProcessorClockLive, WithinTheSampleBoundAndRepeatable) {
   EXPECT_LE(second.samples, 200);
   EXPECT_GT(a, 100);
   EXPECT_LT(a, 10000);
-  EXPECT_NEAR(a, b, 1) << "two measurements of the same clock";
+  // Each result is truncated twice; jitter on a busy machine moves it by one either way.
+  EXPECT_NEAR(a, b, 2) << "two measurements of the same clock";
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 
 void RegisterTreeCommand(ToolCli& cli);
 void RegisterCaptureCommand(ToolCli& cli);
+void RegisterHexDumpCommand(ToolCli& cli);
 
 void RegisterCommands(ToolCli& cli) {
   RegisterTreeCommand(cli);
   RegisterCaptureCommand(cli);
+  RegisterHexDumpCommand(cli);
 }

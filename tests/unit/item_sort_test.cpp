@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <list>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,17 +37,18 @@ int ReferenceCompare(const std::string& a, const std::string& b) {
 
 enum class Sort { name, nameDescending, attribute };
 
-// The insertion into a rebuilt list: every child is moved to a temporary list, then each
-// is inserted before the first child it belongs before, or appended.
-void ReferenceSort(CInfoItem& p, Sort sort, int caseSensitive) {
-  std::vector<CInfoItem*> temporary;
-  while (CInfoItem* k = p.RemoveFirstChild()) temporary.push_back(k);
+// The insertion into a rebuilt list, on a list of the test's own: every child is moved
+// to a temporary list, then each is inserted before the first child it belongs before, or
+// appended. Answers the values of the children in the order made.
+std::vector<std::string> ReferenceSort(const CInfoItem& p, Sort sort, int caseSensitive) {
+  std::vector<const CInfoItem*> temporary(p.children().begin(), p.children().end());
   auto key = [&](const CInfoItem* item) {
     return caseSensitive ? item->name() : UpperCaseItemText(item->name());
   };
-  for (CInfoItem* x : temporary) {
-    auto at = p.children().begin();
-    for (; at != p.children().end(); ++at) {
+  std::list<const CInfoItem*> rebuilt;
+  for (const CInfoItem* x : temporary) {
+    auto at = rebuilt.begin();
+    for (; at != rebuilt.end(); ++at) {
       const CInfoItem* k = *at;
       bool before = false;
       switch (sort) {
@@ -56,8 +58,11 @@ void ReferenceSort(CInfoItem& p, Sort sort, int caseSensitive) {
       }
       if (before) break;
     }
-    p.InsertChildBefore(at, x);
+    rebuilt.insert(at, x);
   }
+  std::vector<std::string> values;
+  for (const CInfoItem* item : rebuilt) values.push_back(item->value());
+  return values;
 }
 
 // The children's values, which tell the items apart.
@@ -99,22 +104,18 @@ TEST(ItemSort, EverySortGivesTheOrderOfTheInsertionProcedure) {
     }
     for (Sort sort : sorts) {
       for (int caseSensitive : {0, 1}) {
-        CInfoItem* expected = WithChildren(names);
         CInfoItem* actual = WithChildren(names);
         size_t i = 0;
-        for (CInfoItem* child : expected->children()) child->set_attributes(attributes[i++]);
-        i = 0;
         for (CInfoItem* child : actual->children()) child->set_attributes(attributes[i++]);
-        ReferenceSort(*expected, sort, caseSensitive);
+        const std::vector<std::string> expected = ReferenceSort(*actual, sort, caseSensitive);
         switch (sort) {
           case Sort::name: actual->SortByName(caseSensitive); break;
           case Sort::nameDescending: actual->SortByNameDescending(caseSensitive); break;
           case Sort::attribute: actual->SortByAttribute(); break;
         }
-        ASSERT_EQ(Values(*actual), Values(*expected))
+        ASSERT_EQ(Values(*actual), expected)
             << "round " << round << " sort " << static_cast<int>(sort) << " case "
             << caseSensitive;
-        delete expected;
         delete actual;
       }
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -104,7 +105,7 @@ TEST(ItemSort, EverySortGivesTheOrderOfTheInsertionProcedure) {
     }
     for (Sort sort : sorts) {
       for (int caseSensitive : {0, 1}) {
-        CInfoItem* actual = WithChildren(names);
+        std::unique_ptr<CInfoItem> actual(WithChildren(names));
         size_t i = 0;
         for (CInfoItem* child : actual->children()) child->set_attributes(attributes[i++]);
         const std::vector<std::string> expected = ReferenceSort(*actual, sort, caseSensitive);
@@ -116,7 +117,6 @@ TEST(ItemSort, EverySortGivesTheOrderOfTheInsertionProcedure) {
         ASSERT_EQ(Values(*actual), expected)
             << "round " << round << " sort " << static_cast<int>(sort) << " case "
             << caseSensitive;
-        delete actual;
       }
     }
   }

@@ -3,7 +3,6 @@
 // child, in turn, before the first one it belongs before, at n log n comparisons.
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,33 +84,44 @@ void PutBack(CInfoItem& item, const std::vector<CInfoItem*>& children) {
   for (CInfoItem* child : children) item.AppendChild(child);
 }
 
-// Sorts the children by name with the comparison `before` over their keys.
+// Sorts the children by name with the comparison `before` over their keys. The keys are
+// copied, one after another, into one block, which the comparisons then read in place of
+// the items scattered over the heap.
 template <class Before>
 void SortNames(CInfoItem& item, int caseSensitive, Before before) {
   if (item.child_count() < 2) return;
   const LeadBytes lead;
   std::vector<CInfoItem*> children = TakeChildren(item);
-  std::vector<std::string> upper;
-  std::vector<std::string_view> keys;
-  std::vector<size_t> order(children.size());
+  struct Key {
+    std::string_view text;
+    size_t index;
+  };
+  std::string block;
+  std::vector<size_t> ends;
+  std::vector<Key> keys;
   try {
+    size_t total = 0;
+    for (const CInfoItem* child : children) total += child->name().size();
+    block.reserve(total);
+    ends.reserve(children.size());
     keys.reserve(children.size());
-    if (caseSensitive == 0) {
-      upper.reserve(children.size());
-      for (CInfoItem* child : children) upper.push_back(UpperCase(child->name(), lead));
-      keys.assign(upper.begin(), upper.end());
-    } else {
-      for (CInfoItem* child : children) keys.push_back(child->name());
+    for (const CInfoItem* child : children) {
+      if (caseSensitive == 0)
+        block += UpperCase(child->name(), lead);
+      else
+        block += child->name();
+      ends.push_back(block.size());
     }
   } catch (...) {
     PutBack(item, children);
     throw;
   }
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-    return before(Compare(keys[x], keys[y], lead));
+  for (size_t i = 0, begin = 0; i < children.size(); begin = ends[i++])
+    keys.push_back({std::string_view(block).substr(begin, ends[i] - begin), i});
+  std::stable_sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
+    return before(Compare(x.text, y.text, lead));
   });
-  for (size_t index : order) item.AppendChild(children[index]);
+  for (const Key& key : keys) item.AppendChild(children[key.index]);
 }
 
 }  // namespace

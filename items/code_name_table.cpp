@@ -1,5 +1,7 @@
 #include "items/code_name_table.h"
 
+#include <memory>
+
 #include "items/labels.h"
 
 CCodeNameTable::~CCodeNameTable() {
@@ -8,8 +10,10 @@ CCodeNameTable::~CCodeNameTable() {
 }
 
 void CCodeNameTable::Add(int32_t code, std::string text) {
-  entries_.reserve(entries_.size() + 1);  // a failed allocation leaves the table whole
-  entries_.push_back(new CCodeNameEntry(code, std::move(text)));
+  // A failed allocation leaves the table as it was and loses no entry.
+  auto entry = std::make_unique<CCodeNameEntry>(code, std::move(text));
+  entries_.push_back(entry.get());
+  entry.release();
 }
 
 const CCodeNameEntry* CCodeNameTable::GetAt(int32_t index) const {

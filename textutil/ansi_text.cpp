@@ -10,6 +10,11 @@ LeadBytes::LeadBytes() {
   for (int b = 0; b < 256; ++b) lead_[b] = IsDBCSLeadByte(static_cast<BYTE>(b)) != 0;
 }
 
+const LeadBytes& AnsiLeadBytes() {
+  static const LeadBytes lead;
+  return lead;
+}
+
 std::string_view Trimmed(std::string_view text, const LeadBytes& lead) {
   size_t begin = 0;
   while (begin < text.size() && IsBlank(static_cast<unsigned char>(text[begin]))) ++begin;

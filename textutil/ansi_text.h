@@ -24,6 +24,10 @@ class LeadBytes {
   bool lead_[256];
 };
 
+// The lead bytes of the ANSI code page, which stays the same while a process runs: asked
+// of the system once.
+const LeadBytes& AnsiLeadBytes();
+
 // A NUL-terminated text as a view; null counts as the empty text.
 inline std::string_view TextOf(const char* text) {
   return text ? std::string_view(text) : std::string_view();

@@ -49,7 +49,7 @@ int ReplaceAllToBuffer(const char* text, const char* search, const char* replace
   };
   size_t rest = 0;
   if (!s.empty()) {
-    const LeadBytes lead;
+    const LeadBytes& lead = textutil::AnsiLeadBytes();
     Finder finder(t, s, &lead);
     for (size_t at; result.size() < room && (at = finder.Find(rest)) != Finder::npos;) {
       append(t.substr(rest, at - rest));
@@ -67,7 +67,7 @@ int GetField(const char* text, const char* separator, int index, char* buffer, i
   if (t.empty()) return -1;
   FieldCollector fields(index);
   if (!sep.empty()) {
-    const LeadBytes lead;
+    const LeadBytes& lead = textutil::AnsiLeadBytes();
     Finder finder(t, sep, &lead);
     size_t rest = 0;
     for (size_t at; (at = finder.Find(rest)) != Finder::npos; rest = at + sep.size())
@@ -85,7 +85,7 @@ int GetQuotedField(const char* text, const char* separator, const char* quote, i
   if (whole.empty()) return -1;
   FieldCollector fields(index);
   if (sep.empty() || quo.empty()) return fields.Answer(buffer, size);
-  const LeadBytes lead;
+  const LeadBytes& lead = textutil::AnsiLeadBytes();
   // Positions count in the trimmed text, which every search stays within.
   const std::string_view t = Trimmed(whole, lead);
   Finder separators(t, sep, &lead);
@@ -129,7 +129,7 @@ int GetQuotedField(const char* text, const char* separator, const char* quote, i
 int GetQuotedText(const char* text, int index, char* buffer, int size) {
   const std::string_view t = TextOf(text);
   if (t.empty()) return -1;
-  const LeadBytes lead;
+  const LeadBytes& lead = textutil::AnsiLeadBytes();
   FieldCollector fields(index);
   size_t open = Finder::npos;
   for (size_t i = 0; i < t.size(); i += lead.CharLength(t, i)) {
@@ -147,7 +147,7 @@ int GetQuotedText(const char* text, int index, char* buffer, int size) {
 
 int FindLastBackslash(const char* text) {
   const std::string_view t = TextOf(text);
-  const LeadBytes lead;
+  const LeadBytes& lead = textutil::AnsiLeadBytes();
   int last = -1;
   for (size_t i = 0; i < t.size(); i += lead.CharLength(t, i))
     if (t[i] == '\\') last = i <= INT_MAX ? static_cast<int>(i) : last;

@@ -35,7 +35,7 @@ bool Padded(std::string_view text, size_t width, std::string* out) {
 uint32_t PairsValue(std::string_view text, size_t width) {
   std::string digits;
   if (!Padded(text, width, &digits)) return 0;
-  const LeadBytes lead;
+  const LeadBytes& lead = textutil::AnsiLeadBytes();
   uint32_t value = 0;
   for (size_t i = 0; i < width; i += 2)
     value = value << 8 | PairValue(std::string_view(digits).substr(i, 2), lead);
@@ -44,7 +44,7 @@ uint32_t PairsValue(std::string_view text, size_t width) {
 
 }  // namespace
 
-uint8_t HexToByte(const char* text) { return PairValue(TextOf(text), LeadBytes()); }
+uint8_t HexToByte(const char* text) { return PairValue(TextOf(text), textutil::AnsiLeadBytes()); }
 
 uint16_t HexToWord(const char* text) {
   return static_cast<uint16_t>(PairsValue(TextOf(text), 4));
@@ -63,7 +63,7 @@ int HexToBytes(const char* text, uint8_t* buffer, int size) {
   const size_t count = t.size() / 2;
   if (size < 0 || static_cast<size_t>(size) < count || count > INT32_MAX) return -1;
   if (count > 0 && !buffer) return -1;
-  const LeadBytes lead;
+  const LeadBytes& lead = textutil::AnsiLeadBytes();
   for (size_t i = 0; i < count; ++i) buffer[i] = PairValue(t.substr(2 * i, 2), lead);
   return static_cast<int>(count);
 }
@@ -71,12 +71,12 @@ int HexToBytes(const char* text, uint8_t* buffer, int size) {
 void HexToDWordBytes(const char* text, uint8_t* bytes) {
   const std::string_view t = TextOf(text);
   if (t.size() != 8 || !bytes) return;
-  const LeadBytes lead;
+  const LeadBytes& lead = textutil::AnsiLeadBytes();
   for (size_t i = 0; i < 4; ++i) bytes[i] = PairValue(t.substr(6 - 2 * i, 2), lead);
 }
 
 int32_t ParseNumber(const char* text) {
-  const LeadBytes lead;
+  const LeadBytes& lead = textutil::AnsiLeadBytes();
   const std::string upper = textutil::UpperCopy(TextOf(text), lead);
   if (upper.size() >= 3 && upper[0] == '0' && upper[1] == 'X') {
     const uint32_t bits = PairsValue(std::string_view(upper).substr(2), 8);

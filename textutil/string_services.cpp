@@ -72,7 +72,7 @@ namespace {
 // Whether a byte from 0x80 on that is no lead byte is a character of the ANSI code page
 // (in code page 932 the half-width katakana A1 to DF): it converts to a character that is
 // neither a C1 control, nor one of the private-use codes the system gives undefined
-// bytes, nor the replacement of a byte it cannot convert.
+// bytes, nor the replacement of a byte it cannot convert. Asked of the system once.
 class SingleByteCharacters {
  public:
   SingleByteCharacters() {
@@ -97,8 +97,8 @@ int EscapeMarkup(const char* text, char* buffer, int size) {
   if (!buffer || size < 1) return 1;
   memset(buffer, 0, static_cast<size_t>(size));
   const std::string_view t = TextOf(text);
-  const LeadBytes lead;
-  const SingleByteCharacters single;
+  const LeadBytes& lead = textutil::AnsiLeadBytes();
+  static const SingleByteCharacters single;
   // The written bytes must stay at most size - 6 before each character (a buffer of less
   // than 6 bytes takes none), and each replacement must leave the last byte for the NUL.
   const long long limit = static_cast<long long>(size) - 6;

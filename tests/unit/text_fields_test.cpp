@@ -1,9 +1,12 @@
 // Replacing and field cutting on code page 932 texts.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "tav/platform.h"
 #include "tests/support/hex_text.h"
 #include "textutil/fields.h"
 
@@ -165,6 +168,69 @@ TEST(TextFields, LongTextsAreCutWhole) {
   EXPECT_EQ(GetField(text.c_str(), ",", -1, buffer, sizeof buffer), 20001);
   std::string many(30000, 'a');
   EXPECT_EQ(GetField(many.c_str(), "aab", -1, buffer, sizeof buffer), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The search as described: try every character boundary from the start, a match counting
+// only when it also ends at a boundary.
+size_t NaiveFind(const std::string& text, size_t from, const std::string& pattern) {
+  std::vector<bool> boundary(text.size() + 1, false);
+  for (size_t i = 0; i < text.size();) {
+    boundary[i] = true;
+    i += IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size() ? 2 : 1;
+  }
+  boundary[text.size()] = true;
+  for (size_t i = from; i + pattern.size() <= text.size(); ++i)
+    if (boundary[i] && boundary[i + pattern.size()] && text.compare(i, pattern.size(), pattern) == 0)
+      return i;
+  return std::string::npos;
+}
+
+std::vector<std::string> NaiveFields(const std::string& text, const std::string& sep) {
+  auto blank = [](char c) { return c != 0 && strchr(" \t\n\v\f\r", c) != nullptr; };
+  auto trim = [&](std::string s) {
+    while (!s.empty() && blank(s.front())) s.erase(0, 1);
+    // From the back by whole characters: a blank after a lead byte is its trail byte.
+    for (;;) {
+      size_t last = 0;
+      for (size_t i = 0; i < s.size();) {
+        last = i;
+        i += IsDBCSLeadByte(static_cast<BYTE>(s[i])) && i + 1 < s.size() ? 2 : 1;
+      }
+      if (s.empty() || last != s.size() - 1 || !blank(s.back())) return s;
+      s.pop_back();
+    }
+  };
+  std::vector<std::string> fields;
+  size_t rest = 0;
+  for (size_t at; (at = NaiveFind(text, rest, sep)) != std::string::npos; rest = at + sep.size())
+    fields.push_back(trim(text.substr(rest, at - rest)));
+  if (rest < text.size()) fields.push_back(trim(text.substr(rest)));
+  return fields;
+}
+
+// The linear search gives the fields of the search tried at every boundary.
+TEST(TextFields, TheSearchFindsWhatTryingEveryBoundaryFinds) {
+  std::mt19937 random(5);
+  const char* const pieces[] = {"a", "b", ",", "\x81\x2C", "\x82\xA0", "\x95\x5C", "\\", " ",
+                                "\x81", "\xB1"};
+  const char* const separators[] = {",", "\\", "a,", "\x81", "\x2C\x82", ",,", "\x5C\x95"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const size_t n = 1 + random() % 12;
+    for (size_t i = 0; i < n; ++i) text += pieces[random() % std::size(pieces)];
+    if (IsDBCSLeadByte(static_cast<BYTE>(text.back()))) text.pop_back();
+    if (text.empty()) continue;
+    const std::string sep = separators[random() % std::size(separators)];
+    int count = 0;
+    auto fields = AllFields(
+        [&](int i, char* b, int size) { return GetField(text.c_str(), sep.c_str(), i, b, size); },
+        &count);
+    ASSERT_EQ(fields, NaiveFields(text, sep)) << Hex(text) << " / " << Hex(sep);
+  }
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ BENCHMARK(BM_GetComputerInfoCoreModule)->Unit(benchmark::kMicrosecond);
 void BM_GetComputerInfoHostHoldsCoreModule(benchmark::State& state) {
   fs::copy_file(TAV_BENCH_LOG_MODULE, PlacedModule(), fs::copy_options::overwrite_existing);
   SetEnvironmentVariableA("TAVILON_LOG_FILE", nullptr);
-  HMODULE held = LoadLibraryA(PlacedModule().c_str());
+  HMODULE held = LoadLibraryA(PlacedModule().string().c_str());
   if (!held) {
     state.SkipWithError("the core module does not load");
   } else {

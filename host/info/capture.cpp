@@ -109,14 +109,56 @@ std::string BiosExtFile(const InfoSources& sources) {
 }
 
 // ---- registry export ---------------------------------------------------------------------
+// The file is REGEDIT4, in the ANSI code page (932), which the reader widens whole before
+// it reads the lines. A text is written in quotes only when that gives back its bytes:
+// it is quoted character by character (a trail byte 0x5C is part of its character, not a
+// backslash to escape), holds no line break, does not end in a lone lead byte, and its
+// bytes survive the code page conversion. Anything else is written in hex form.
 
-std::string RegQuote(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
+bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
+
+// Whether the bytes come back unchanged from the conversion the reader applies.
+bool SurvivesCodePage(const std::string& text) {
+  if (text.empty()) return true;
+  const int n = MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()),
+                                    nullptr, 0);
+  if (n <= 0) return false;
+  std::vector<WCHAR> wide(static_cast<size_t>(n));
+  MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  const int m = WideCharToMultiByte(932, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+  if (m != static_cast<int>(text.size())) return false;
+  std::string back(static_cast<size_t>(m), '\0');
+  WideCharToMultiByte(932, 0, wide.data(), n, &back[0], m, nullptr, nullptr);
+  return back == text;
+}
+
+// The text in double quotes with '\' and '"' escaped, stepping over double-byte
+// characters whole; false when a quoted text cannot hold it.
+bool RegQuoted(const std::string& text, std::string* out) {
+  std::string quoted = "\"";
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 0 || c == '\r' || c == '\n') return false;
+    if (IsLeadByte(c)) {
+      if (i + 1 >= text.size()) return false;  // a lone lead byte at the end
+      quoted += text[i];
+      quoted += text[++i];
+      continue;
+    }
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += static_cast<char>(c);
   }
-  return out + "\"";
+  if (!SurvivesCodePage(text)) return false;
+  *out = quoted + "\"";
+  return true;
+}
+
+// A key name that a key line can hold as it is.
+bool KeyNameFits(const std::string& name) {
+  if (name.empty() || !SurvivesCodePage(name)) return false;
+  for (char c : name)
+    if (c == '\0' || c == '\r' || c == '\n') return false;
+  return true;
 }
 
 std::string RegHex(const uint8_t* data, size_t size, const std::string& prefix) {
@@ -139,15 +181,24 @@ std::string RegHex(const uint8_t* data, size_t size, const std::string& prefix) 
   return out;
 }
 
-std::string RegValueLine(const std::string& name, DWORD type, const std::vector<uint8_t>& data,
-                         DWORD size) {
-  std::string line = name.empty() ? "@=" : RegQuote(name) + "=";
-  const uint8_t* bytes = data.data();
-  if (type == REG_SZ) {
-    size_t n = size;
-    while (n > 0 && bytes[n - 1] == 0) --n;
-    const void* nul = memchr(bytes, 0, n);
-    if (!nul) return line + RegQuote(std::string(reinterpret_cast<const char*>(bytes), n));
+}  // namespace
+
+std::string RegValueLine(const std::string& name, uint32_t type, const uint8_t* bytes,
+                         size_t size) {
+  std::string line;
+  if (name.empty()) {
+    line = "@=";
+  } else {
+    std::string quoted;
+    if (!RegQuoted(name, &quoted)) return std::string();
+    line = quoted + "=";
+  }
+  // A text is written in quotes when it is exactly the quoted text and its one NUL, which
+  // is what the reader makes of it.
+  if (type == REG_SZ && size > 0 && bytes[size - 1] == 0) {
+    std::string quoted;
+    if (RegQuoted(std::string(reinterpret_cast<const char*>(bytes), size - 1), &quoted))
+      return line + quoted;
   }
   if (type == REG_DWORD && size == 4) {
     char text[16];
@@ -156,14 +207,21 @@ std::string RegValueLine(const std::string& name, DWORD type, const std::vector<
     snprintf(text, sizeof text, "dword:%08x", static_cast<unsigned>(v));
     return line + text;
   }
-  std::string prefix = type == REG_BINARY ? "hex:" : "hex(" + std::to_string(type) + "):";
+  char prefix[24];
+  if (type == REG_BINARY) {
+    snprintf(prefix, sizeof prefix, "hex:");
+  } else {
+    snprintf(prefix, sizeof prefix, "hex(%x):", static_cast<unsigned>(type));
+  }
   // The prefix counts from the start of the line for the wrapping.
-  std::string hex = RegHex(bytes, size, line + prefix);
-  return hex;
+  return RegHex(bytes, size, line + prefix);
 }
 
-// Values of one open key, in enumeration order.
-std::string RegKeyValues(HKEY key) {
+namespace {
+
+// Values of one open key, in enumeration order; the names of values that cannot be
+// written go to skipped.
+std::string RegKeyValues(HKEY key, const std::string& path, std::vector<std::string>* skipped) {
   std::string out;
   std::vector<uint8_t> data(4096);
   for (DWORD index = 0;; ++index) {
@@ -180,9 +238,17 @@ std::string RegKeyValues(HKEY key) {
       rc = RegEnumValueA(key, index, name, &nameSize, nullptr, &type, data.data(), &dataSize);
     }
     if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) continue;
-    if (dataSize > data.size()) dataSize = static_cast<DWORD>(data.size());
-    out += RegValueLine(std::string(name, nameSize), type, data, dataSize) + "\r\n";
+    if (rc != ERROR_SUCCESS || dataSize > data.size()) {
+      if (skipped) skipped->push_back(path + ": value " + std::to_string(index) + " cannot be read");
+      continue;
+    }
+    const std::string valueName(name, nameSize);
+    const std::string line = RegValueLine(valueName, type, data.data(), dataSize);
+    if (line.empty()) {
+      if (skipped) skipped->push_back(path + ": a value name a registry file cannot hold");
+      continue;
+    }
+    out += line + "\r\n";
   }
   return out;
 }
@@ -225,10 +291,11 @@ std::string WmiInstancesToJson(const CInfoItem& answer, int indent) {
   return out;
 }
 
-std::string ExportRegistryKey(const std::string& subKey) {
+std::string ExportRegistryKey(const std::string& subKey, std::vector<std::string>* skipped) {
   std::string out;
   // Depth first, each key before the keys below it. The stack holds paths, not handles,
-  // so no more than one key is open at a time.
+  // so no more than one key is open at a time. Every name taken is one that a key line
+  // holds and that opens a key one level further down, so the walk ends.
   std::vector<std::string> pending{subKey};
   while (!pending.empty()) {
     std::string path = pending.back();
@@ -236,7 +303,7 @@ std::string ExportRegistryKey(const std::string& subKey) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
       continue;
-    out += "[HKEY_LOCAL_MACHINE\\" + path + "]\r\n" + RegKeyValues(key) + "\r\n";
+    out += "[HKEY_LOCAL_MACHINE\\" + path + "]\r\n" + RegKeyValues(key, path, skipped) + "\r\n";
     std::vector<std::string> subKeys;
     for (DWORD index = 0;; ++index) {
       char name[256];
@@ -244,7 +311,13 @@ std::string ExportRegistryKey(const std::string& subKey) {
       LSTATUS rc =
           RegEnumKeyExA(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
       if (rc == ERROR_NO_MORE_ITEMS) break;
-      if (rc == ERROR_SUCCESS) subKeys.push_back(path + "\\" + std::string(name, nameSize));
+      if (rc != ERROR_SUCCESS) continue;
+      const std::string child(name, nameSize);
+      if (!KeyNameFits(child) || child.find('\\') != std::string::npos) {
+        if (skipped) skipped->push_back(path + ": a subkey name a registry file cannot hold");
+        continue;
+      }
+      subKeys.push_back(path + "\\" + child);
     }
     RegCloseKey(key);
     for (auto it = subKeys.rbegin(); it != subKeys.rend(); ++it) pending.push_back(*it);
@@ -269,7 +342,10 @@ bool WriteCapture(const std::string& dir, const InfoSources& sources,
     std::string biosExt = BiosExtFile(sources);
     if (!biosExt.empty()) files.emplace_back(kCaptureBiosExt, std::move(biosExt));
   }
-  std::string registry = ExportRegistryKey(kProductKey);
+  std::vector<std::string> skipped;
+  std::string registry = ExportRegistryKey(kProductKey, &skipped);
+  for (const std::string& what : skipped)
+    fprintf(stderr, "registry: %s; left out of %s\n", what.c_str(), kCaptureRegistry);
   if (!registry.empty()) files.emplace_back(kCaptureRegistry, std::move(registry));
   if (files.empty()) return true;
 

@@ -20,7 +20,9 @@ bool CheckRegistryFile(const std::string& path, std::string* error) {
     *error = path + ": a registry file's path cannot hold ':' here";
     return false;
   }
-  return CheckRegFile(path, error);
+  // Read once, into this program's own store: a capture exports from it without reading
+  // the file again.
+  return UseOnlyRegFile(path, error);
 }
 
 void UseRegistryFile(const std::string& path) {

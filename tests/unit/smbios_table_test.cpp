@@ -170,7 +170,10 @@ TEST_F(SmbiosTableFile, SixtyFourBitMaximumBeyondTheFileIsCut) {
   ASSERT_TRUE(t.LoadFile(path, &error)) << error;
   EXPECT_EQ(t.raw(), table);
   ASSERT_FALSE(t.warnings().empty());
-  EXPECT_NE(t.warnings()[0].find(path), std::string::npos) << t.warnings()[0];
+  // The caller names the file before each note; the note itself does not.
+  EXPECT_EQ(t.warnings()[0],
+            "table maximum size 4096 at 0x20 runs past the end of the file; reading the " +
+                std::to_string(t.raw().size()) + " bytes present");
 }
 
 TEST_F(SmbiosTableFile, UnusableFilesNameTheFileAndTheFault) {
@@ -204,7 +207,7 @@ TEST_F(SmbiosTableFile, UnusableFilesNameTheFileAndTheFault) {
   std::string error;
   std::string missing = TempPath("no-such-table");
   EXPECT_FALSE(t.LoadFile(missing, &error));
-  EXPECT_EQ(error, missing + ": cannot be opened");
+  EXPECT_EQ(error, missing + ": no such file");
 }
 
 TEST(SmbiosTableServe, EntryOneAnswersFromTheTable) {

@@ -1,8 +1,6 @@
 // "tavilon-info capture DIR": a capture folder written from the sources, so that a machine
 // can be replayed anywhere with --machine DIR.
 #pragma once
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,16 +19,3 @@ bool WriteCapture(const std::string& dir, const InfoSources& sources,
 // answer-file form: "[ { "property": value, ... }, ... ]". List properties become arrays,
 // the "<null>" text becomes null. Texts are converted from the ANSI code page to UTF-8.
 std::string WmiInstancesToJson(const CInfoItem& answer, int indent);
-
-// The .reg text (REGEDIT4, ANSI code page) of the registry keys below
-// HKEY_LOCAL_MACHINE\<subKey>, the key itself first; "" when the key cannot be opened.
-// Replaying the text gives back every value byte for byte; a key or value whose name a
-// registry file cannot hold (a line break, bytes the code page does not give back) is
-// left out and named in skipped.
-std::string ExportRegistryKey(const std::string& subKey,
-                              std::vector<std::string>* skipped = nullptr);
-
-// One value line of that text ("" when the name cannot be written): a text in quotes when
-// that gives back its bytes, a DWORD as dword:, anything else in hex form.
-std::string RegValueLine(const std::string& name, uint32_t type, const uint8_t* bytes,
-                         size_t size);

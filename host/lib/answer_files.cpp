@@ -9,6 +9,7 @@
 #include "host/lib/input_file.h"
 #include "host/lib/text_convert.h"
 #include "items/info_item.h"
+#include "items/text_cut.h"
 
 namespace {
 
@@ -351,7 +352,7 @@ int32_t BiosExtAnswers::Request(uint32_t code, uint32_t index, uint32_t* status,
   const Answer& a = it->second;
   if (a.hasStatus && status) *status = a.status;
   if (a.hasText && text && length > 0) {
-    size_t n = a.text.size() < length - 1 ? a.text.size() : length - 1;
+    const size_t n = CharacterCut(a.text, length - 1);
     memcpy(text, a.text.data(), n);
     text[n] = 0;
   }

@@ -17,7 +17,8 @@
 //   code, index and status are numbers or "0x..." texts; a request not listed fails and
 //   writes nothing. "ok" (default true) is what the request answers; "status" and "text",
 //   each optional, are written into the caller's status word and text buffer (the text cut
-//   to the buffer less one byte and terminated) whether or not the request succeeds. A
+//   to the buffer less one byte, before a double-byte character that would not fit whole,
+//   and terminated) whether or not the request succeeds. A
 //   request listed twice, or a member not named here, is an error.
 //
 // Loading replaces what was loaded before; a file with an error changes nothing, and the

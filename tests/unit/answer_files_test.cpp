@@ -132,6 +132,7 @@ TEST(BiosExtAnswerFile, RequestsAnswerAsListed) {
       {0x80000000, 0, 128, 1, 29, "before"},
       {0x80000002, 4, 128, 1, 7, "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC" "BIOS"},
       {0x80000002, 4, 5, 1, 7, "\x93\xFA\x96\x7B"},  // cut to the buffer less one byte
+      {0x80000002, 4, 4, 1, 7, "\x93\xFA"},          // before a character cut in two
       {0x80000002, 2, 128, 0, 0xFFFFFFFF, "junk"},   // written although it fails
       {0x80000002, 3, 128, 1, 7, "before"},          // neither status nor text
       {0x80000001, 1, 128, 0, 7, "before"},          // not listed

@@ -299,10 +299,12 @@ TEST_F(Collectors, DresmolNeedsOneOfTheBits0x1C) {
 TEST_F(Collectors, DresmolCopiesWhatSucceedsAndCutsAt127) {
   script_.requests[{0x80000000, 0}] = {1, 0x04, ""};
   script_.requests[{0x80000001, 1}] = {1, 0, std::string(300, 'M')};
+  script_.requests[{0x80000001, 2}] = {1, 0, std::string(125, 'T') + "\x83\x5C\x83\x74"};
   script_.requests[{0x80000001, 3}] = {0, 0, "failed but written"};
   Names n;
   EXPECT_EQ(GetMachineNameFromDRESMOL(n.model, n.type, n.revision), 1);
-  EXPECT_EQ(n.Texts(), std::make_tuple(std::string(127, 'M'), std::string("old type"),
+  // ソフ after 125 bytes: ソ fits, フ would be cut in two and is left out.
+  EXPECT_EQ(n.Texts(), std::make_tuple(std::string(127, 'M'), std::string(125, 'T') + "\x83\x5C",
                                        std::string("old revision")));
   EXPECT_EQ(script_.requestCalls,
             (std::vector<std::pair<uint32_t, uint32_t>>{
@@ -324,6 +326,8 @@ TEST_F(Collectors, WmiJoinsManufacturerAndModel) {
       {{{{"Manufacturer", "Maker"}, {"Model", ""}}}, 1, "Maker "},
       {{{{"Manufacturer", "\" Quoted \""}, {"Model", "  M2 "}}}, 1, "Quoted M2"},
       {{{{"Manufacturer", std::string(200, 'x')}}}, 1, std::string(127, 'x')},
+      // 126 bytes and 表: its lead byte alone would be byte 127; the cut falls before it.
+      {{{{"Manufacturer", std::string(126, 'x') + "\x95\x5C"}}}, 1, std::string(126, 'x')},
       {{}, 0, ""},
       {{{{"Manufacturer", "First"}}, {{"Manufacturer", "Second"}}}, 1, "First "},
   };

@@ -479,6 +479,16 @@ bool LoadRegFile(const std::string& path, std::string* error) {
   return true;
 }
 
+bool LoadRegFileText(const std::string& bytes, const std::string& origin, std::string* error) {
+  std::vector<RegFileEntry> entries;
+  if (!ParseRegFileText(bytes, origin, &entries, error)) return false;
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.EnsureLoaded();
+  s.Apply(entries);
+  return true;
+}
+
 bool UseOnlyRegFile(const std::string& path, std::string* error) {
   std::vector<RegFileEntry> entries;
   const bool ok = ParseRegFile(path, &entries, error);

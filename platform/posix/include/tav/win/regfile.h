@@ -52,6 +52,8 @@ bool UseOnlyRegFile(const std::string& path, std::string* error);
 // Applies a file to the store (after whatever TAVILON_REGISTRY named, which is loaded
 // first). A file with an error changes nothing.
 bool LoadRegFile(const std::string& path, std::string* error);
+// The same for a file's bytes already in memory; origin names it in the error.
+bool LoadRegFileText(const std::string& bytes, const std::string& origin, std::string* error);
 // Empties the store, closes every handle and forgets that TAVILON_REGISTRY was read: the
 // next registry call reads the variable again.
 void ResetRegistryStore();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "collectors/collectors.h"
+#include "collectors/wmi_answer.h"
 #include "frame/host_entries.h"
 #include "items/info_item.h"
 #include "items/labels.h"
@@ -166,6 +167,52 @@ TEST_F(Collectors, TwoInstancesGiveUserAndAssetGroupsInTurn) {
   EXPECT_EQ(Items(*g[3]), (std::vector<Item>{{LabelText(kLabelAssetNumber), kNotSet, 0},
                                              {LabelText(kLabelLease), kNotSet, 0}}));
   EXPECT_EQ(g_destroyed, 1 + 2 + 7 + 4) << "the answer tree is destroyed whole";
+}
+
+// The groups follow the instances as the index lookups GetNthInstance(answer, 0), 1, ...
+// give them, on answers where instances are mixed with children of other kinds.
+TEST_F(Collectors, InstancesWalkedInTheOrderOfTheIndexLookups) {
+  // A tree made from a seed: up to 11 children of mixed kinds, each with a user name and
+  // sometimes an asset number naming the child.
+  auto build = [](unsigned seed) {
+    unsigned state = seed;
+    auto next = [&state](unsigned n) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 16) % n;
+    };
+    static const uint32_t kKinds[] = {kKindInstance, kKindInstance, kKindProperty,
+                                      kKindListProperty, 0, kKindInstance | 0x20};
+    CInfoItem* root = Node(nullptr, "", "", 0);
+    const unsigned children = next(12);
+    for (unsigned c = 0; c < children; ++c) {
+      CInfoItem* child = Node(root, "c" + std::to_string(c), "", kKinds[next(6)]);
+      Node(child, "UserName", "user " + std::to_string(c), kKindProperty);
+      if (next(2)) Node(child, "AssetNo", "asset " + std::to_string(c), kKindProperty);
+    }
+    return root;
+  };
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    // What the index lookups give.
+    std::unique_ptr<CInfoItem> reference(build(seed));
+    std::vector<Item> expected;
+    for (int i = 0; const CInfoItem* instance = GetNthInstance(reference.get(), i); ++i) {
+      const std::string user = GetPropertyText(instance, "UserName");
+      const std::string asset = GetPropertyText(instance, "AssetNo");
+      expected.emplace_back(LabelText(kLabelUser), user.empty() ? kNotSet : user, 0);
+      expected.emplace_back(LabelText(kLabelAssetNumber), asset.empty() ? kNotSet : asset, 0);
+    }
+    script_.wmi = [&](const std::string&, const std::string&, int32_t) { return build(seed); };
+    CInfoItem root;
+    EXPECT_EQ(GetAssetInfoFromWMI(&root), 1);
+    // Each instance's user group and asset group, by their first items.
+    std::vector<Item> got;
+    for (const CInfoItem* group : root.children()) {
+      ASSERT_GT(group->child_count(), 0u);
+      const CInfoItem* first = group->first_child();
+      got.emplace_back(first->name(), first->value(), first->attributes());
+    }
+    EXPECT_EQ(got, expected) << "seed " << seed;
+  }
 }
 
 TEST_F(Collectors, LeaseMissingOrEmptyShowsTheTwoSeparators) {

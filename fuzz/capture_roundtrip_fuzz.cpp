@@ -15,7 +15,7 @@
 
 #include "host/lib/reg_export.h"
 #include "tav/platform.h"
-#include "tav/win/regfile.h"
+#include "tav/regfile.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The plug-in's lifecycle through its exports, loaded by name as a host loads it.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>

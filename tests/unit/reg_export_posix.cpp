@@ -8,7 +8,7 @@
 
 #include "host/lib/reg_export.h"
 #include "tav/platform.h"
-#include "tav/win/regfile.h"
+#include "tav/regfile.h"
 #include "tests/support/test_files.h"
 
 namespace {

@@ -31,9 +31,10 @@ bool Present(const std::string& path) {
 
 std::string JoinInfoPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
-  const char last = dir.back();
-  if (last == '/' || last == '\\') return dir + name;
-  const bool backslashes = dir.find('\\') != std::string::npos && dir.find('/') == std::string::npos;
+  if (IsPathSeparator(dir.back())) return dir + name;
+  // A folder written with backslashes only goes on with them where they separate names.
+  const bool backslashes = IsPathSeparator('\\') && dir.find('\\') != std::string::npos &&
+                           dir.find('/') == std::string::npos;
   return dir + (backslashes ? "\\" : "/") + name;
 }
 

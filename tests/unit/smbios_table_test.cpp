@@ -119,6 +119,18 @@ TEST(SmbiosTableWalk, EveryStructureHandedOutLiesInsideTheTable) {
   EXPECT_TRUE(t.structures().empty());
 }
 
+// A table that holds nothing but the end-of-table structure is no table: any file that
+// starts with 7F 04 00 00 (an executable, for one) would pass for an empty machine.
+TEST(SmbiosTableWalk, OnlyTheEndOfTableIsNoStructure) {
+  SmbiosTable t;
+  std::vector<uint8_t> end = {127, 4, 0, 0, 0, 0, 'E', 'L', 'F', 2, 1, 1};
+  ASSERT_TRUE(t.LoadRaw(end, nullptr));
+  EXPECT_FALSE(t.HoldsStructures());
+  ASSERT_TRUE(t.LoadRaw(SmbiosTableBytes({SmbiosStructure(1, 0x08), SmbiosStructure(127, 4)}),
+                        nullptr));
+  EXPECT_TRUE(t.HoldsStructures());
+}
+
 class SmbiosTableFile : public ::testing::Test {
  protected:
   void TearDown() override {

@@ -3,8 +3,10 @@
 
 void RegisterTreeCommand(ToolCli& cli);
 void RegisterCaptureCommand(ToolCli& cli);
+void RegisterCpuCommand(ToolCli& cli);
 
 void RegisterCommands(ToolCli& cli) {
   RegisterTreeCommand(cli);
   RegisterCaptureCommand(cli);
+  RegisterCpuCommand(cli);
 }

@@ -8,6 +8,7 @@
 #include "tav/win/environment.h"
 #include "tav/win/nls.h"
 #include "tav/win/registry.h"
+#include "tav/win/timing.h"
 
 #define TAV_CDECL
 #define TAV_EXPORT __attribute__((visibility("default")))

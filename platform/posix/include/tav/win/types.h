@@ -29,6 +29,16 @@ typedef ULONG_PTR DWORD_PTR;
 typedef LONG LSTATUS;
 typedef DWORD REGSAM;
 typedef void* HANDLE;
+typedef int64_t LONGLONG;
+
+union LARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  } u;
+  LONGLONG QuadPart;
+};
+typedef LARGE_INTEGER* PLARGE_INTEGER;
 
 struct HINSTANCE__;
 typedef HINSTANCE__* HINSTANCE;

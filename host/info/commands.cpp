@@ -4,9 +4,11 @@
 void RegisterTreeCommand(ToolCli& cli);
 void RegisterCaptureCommand(ToolCli& cli);
 void RegisterCpuCommand(ToolCli& cli);
+void RegisterHexDumpCommand(ToolCli& cli);
 
 void RegisterCommands(ToolCli& cli) {
   RegisterTreeCommand(cli);
   RegisterCaptureCommand(cli);
   RegisterCpuCommand(cli);
+  RegisterHexDumpCommand(cli);
 }

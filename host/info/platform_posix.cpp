@@ -21,7 +21,9 @@ bool CheckRegistryFile(const std::string& path, std::string* error) {
     *error = path + ": a registry file's path cannot hold ':' here";
     return false;
   }
-  return CheckRegFile(path, error);
+  // Read once, into this program's own store: a capture exports from it without reading
+  // the file again.
+  return UseOnlyRegFile(path, error);
 }
 
 void UseRegistryFile(const std::string& path) {
@@ -41,6 +43,8 @@ void UseDriveMap(const std::vector<std::string>& entries) {
   }
   SetEnvironmentVariableA("TAVILON_DRIVES", map.c_str());
 }
+
+bool IsPathSeparator(char c) { return c == '/'; }
 
 FILE* CreateNewFile(const std::string& path) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -12,6 +12,10 @@
 #include "tav/win/file.h"
 #include "tav/win/folders.h"
 #include "tav/win/version.h"
+#include "tav/win/security.h"
+#include "tav/win/metrics.h"
+#include "tav/win/message.h"
+#include "tav/win/profile.h"
 
 #define TAV_CDECL
 #define TAV_EXPORT __attribute__((visibility("default")))

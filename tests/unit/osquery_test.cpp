@@ -166,6 +166,7 @@ TEST_F(RemoteClient, ClientNameDifferentFromTheComputerName) {
       {"laptop", "HOST", 1},
       {"", "HOST", 1},
       {"host", nullptr, 1},
+      {"\x82\x81", "\x82\x60", 0},  // full-width a against full-width A
   };
   for (const Case& c : cases) {
     SetEnvironmentVariableA("CLIENTNAME", c.client);

@@ -3,8 +3,12 @@
 
 void RegisterTreeCommand(ToolCli& cli);
 void RegisterCaptureCommand(ToolCli& cli);
+void RegisterOsCommand(ToolCli& cli);
+void RegisterExpandCommand(ToolCli& cli);
 
 void RegisterCommands(ToolCli& cli) {
   RegisterTreeCommand(cli);
   RegisterCaptureCommand(cli);
+  RegisterOsCommand(cli);
+  RegisterExpandCommand(cli);
 }

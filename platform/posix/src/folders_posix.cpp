@@ -22,7 +22,9 @@ std::string WindowsFolder() {
   const char* key = family9x ? "SOFTWARE\\Microsoft\\Windows\\CurrentVersion"
                              : "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
   std::string root;
-  if (ReadRegistryText(HKEY_LOCAL_MACHINE, key, "SystemRoot", &root) && !root.empty()) {
+  if ((ReadRegistryText(HKEY_LOCAL_MACHINE, kSystemIdentityKey, "WindowsDirectory", &root) &&
+       !root.empty()) ||
+      (ReadRegistryText(HKEY_LOCAL_MACHINE, key, "SystemRoot", &root) && !root.empty())) {
     while (root.size() > 3 && root.back() == '\\') root.pop_back();
     return root;
   }

@@ -1,7 +1,6 @@
 #include "host/info/os_command.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <sstream>
 
@@ -135,7 +134,8 @@ int RunOsCommand(const OsCommandOptions& options, std::ostream& out, std::ostrea
       first = false;
     }
     out << "\n  }";
-    for (const auto& f : folders) out << ",\n  " << JsonQuote(f.name) << ": " << JsonQuote(AnsiToUtf8(f.text));
+    for (const auto& f : folders)
+      out << ",\n  " << JsonQuote(f.name) << ": " << JsonQuote(AnsiToUtf8(f.text));
     out << "\n}\n";
     return kExitOk;
   }

@@ -87,7 +87,7 @@ void ReadProductOptions(OSVERSIONINFOEXA* v) {
   }
 }
 
-bool FromIdentityKey(OSVERSIONINFOEXA* v, bool* extendedForm) {
+bool FromIdentityKey(OSVERSIONINFOEXA* v, int* extendedForm) {
   DWORD platform = 0;
   if (!ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "PlatformId", &platform)) return false;
   DWORD n = 0;
@@ -106,7 +106,7 @@ bool FromIdentityKey(OSVERSIONINFOEXA* v, bool* extendedForm) {
   if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "ProductType", &n))
     v->wProductType = static_cast<BYTE>(n);
   if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "ExtendedForm", &n)) {
-    *extendedForm = n != 0;
+    *extendedForm = n != 0 ? 1 : 0;
   }
   std::string csd;
   if (ReadRegistryText(HKEY_LOCAL_MACHINE, kIdentityKey, "CSDVersion", &csd))
@@ -182,10 +182,13 @@ OSVERSIONINFOEXA SystemVersion(bool* extendedForm) {
   OSVERSIONINFOEXA v;
   memset(&v, 0, sizeof v);
   v.dwOSVersionInfoSize = sizeof v;
-  bool extended = true;
-  const bool captured = FromIdentityKey(&v, &extended);
-  if (extendedForm) *extendedForm = captured ? extended : v.dwPlatformId == VER_PLATFORM_WIN32_NT;
-  if (captured) return v;
+  int extended = -1;  // not said
+  if (FromIdentityKey(&v, &extended)) {
+    if (extendedForm) {
+      *extendedForm = extended < 0 ? v.dwPlatformId == VER_PLATFORM_WIN32_NT : extended != 0;
+    }
+    return v;
+  }
   memset(&v, 0, sizeof v);
   v.dwOSVersionInfoSize = sizeof v;
   if (FromNtKey(&v) || From9xKey(&v)) {
@@ -203,7 +206,9 @@ OSVERSIONINFOEXA SystemVersion(bool* extendedForm) {
   return v;
 }
 
-bool SystemIsWin9xFamily() { return SystemVersion(nullptr).dwPlatformId == VER_PLATFORM_WIN32_WINDOWS; }
+bool SystemIsWin9xFamily() {
+  return SystemVersion(nullptr).dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+}
 
 BOOL GetVersionExA(LPOSVERSIONINFOA info) {
   if (!info) {

@@ -11,7 +11,7 @@
 namespace {
 
 void BM_ExpandTypicalPath(benchmark::State& state) {
-  setenv("TAVBENCH", "C:\\Bench", 1);
+  SetEnvironmentVariableA("TAVBENCH", "C:\\Bench");
   const std::string text = "$(WINDIR)\\system32\\$(ENV_TAVBENCH)\\$(REG_HKLM_SOFTWARE\\None_V)";
   for (auto _ : state) benchmark::DoNotOptimize(ExpandMacros(text));
 }

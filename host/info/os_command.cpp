@@ -67,27 +67,11 @@ std::string Hex(uint32_t value, int digits) {
 }
 
 // --registry and --machine feed the registry before anything asks it; without them the
-// system's own (on Linux: what TAVILON_REGISTRY names).
-int LoadRegistrySources(const CommonOptions& common, const CommandContext& ctx) {
-  if (common.registryFile.empty() && common.machineDir.empty()) return kExitOk;
-  InfoOptions sources;
-  sources.registryFile = common.registryFile;
-  sources.machineDir = common.machineDir;
+// system's own (on Linux: what TAVILON_REGISTRY names), and no live source is read.
+int LoadRegistrySources(CommandContext& ctx) {
+  if (ctx.common.registryFile.empty() && ctx.common.machineDir.empty()) return kExitOk;
   InfoSources loaded;
-  std::vector<std::string> notes;
-  std::string error;
-  switch (loaded.Load(sources, &notes, &error)) {
-    case InfoSources::Result::ok:
-      break;
-    case InfoSources::Result::usage:
-      ctx.Say(error);
-      return kExitUsage;
-    case InfoSources::Result::unreadable:
-      ctx.Say(error);
-      return kExitUnreadable;
-  }
-  for (const std::string& note : notes) ctx.Say(note);
-  return kExitOk;
+  return LoadCommandSources(ctx, InfoOptions(), &loaded);
 }
 
 int Finish(CommandContext& ctx, const std::string& format, const std::string& bytes) {
@@ -125,7 +109,7 @@ int RunOsCommand(const OsCommandOptions& options, std::ostream& out, std::ostrea
   if (options.format == "json") {
     out << "{\n  \"version\": {\"platform\": " << platform << ", \"major\": " << major
         << ", \"minor\": " << minor << ", \"build\": " << build
-        << ", \"service_pack\": " << JsonQuote(AnsiToUtf8(servicePack))
+        << ", \"service_pack\": " << JsonQuote(ItemTextToUtf8(servicePack))
         << ", \"product_type\": " << static_cast<unsigned>(v.productType)
         << ", \"suite_mask\": " << v.suiteMask << "},\n  \"predicates\": {";
     bool first = true;
@@ -135,7 +119,7 @@ int RunOsCommand(const OsCommandOptions& options, std::ostream& out, std::ostrea
     }
     out << "\n  }";
     for (const auto& f : folders)
-      out << ",\n  " << JsonQuote(f.name) << ": " << JsonQuote(AnsiToUtf8(f.text));
+      out << ",\n  " << JsonQuote(f.name) << ": " << JsonQuote(ItemTextToUtf8(f.text));
     out << "\n}\n";
     return kExitOk;
   }
@@ -165,8 +149,8 @@ int RunExpandCommand(const ExpandCommandOptions& options, std::ostream& out, std
     out << "[";
     bool first = true;
     for (const std::string& text : options.texts) {
-      out << (first ? "\n  " : ",\n  ") << "{\"text\": " << JsonQuote(AnsiToUtf8(text))
-          << ", \"expanded\": " << JsonQuote(AnsiToUtf8(ExpandMacros(text))) << "}";
+      out << (first ? "\n  " : ",\n  ") << "{\"text\": " << JsonQuote(ItemTextToUtf8(text))
+          << ", \"expanded\": " << JsonQuote(ItemTextToUtf8(ExpandMacros(text))) << "}";
       first = false;
     }
     out << (first ? "]\n" : "\n]\n");
@@ -183,7 +167,7 @@ void RegisterOsCommand(ToolCli& cli) {
           "the Windows, system and temporary folders and the install path",
           kSharedFormat | kSharedOutput | kSharedRegistry | kSharedMachine | kSharedDrive,
           {"text", "json"}, [](CommandContext& ctx) {
-            const int loaded = LoadRegistrySources(ctx.common, ctx);
+            const int loaded = LoadRegistrySources(ctx);
             if (loaded != kExitOk) return loaded;
             OsCommandOptions options;
             options.format = ctx.common.format;
@@ -204,7 +188,7 @@ void RegisterExpandCommand(ToolCli& cli) {
           ctx.Say("expand needs TEXT, one or more texts to expand");
           return kExitUsage;
         }
-        const int loaded = LoadRegistrySources(ctx.common, ctx);
+        const int loaded = LoadRegistrySources(ctx);
         if (loaded != kExitOk) return loaded;
         ExpandCommandOptions options;
         options.format = ctx.common.format;

@@ -37,9 +37,6 @@ FILE* CreateNewFile(const std::string& path);
 // Windows, whose programs get their arguments in that code page.
 std::string CommandLineTextToAnsi(const std::string& text);
 
-// An item text (code page 932) in UTF-8 (text.cpp).
-std::string ItemTextToUtf8(const std::string& text);
-
 // Writes report text (code page 932) to the stream: to a Windows console in its own
 // characters, anywhere else in UTF-8. false when the write failed.
 bool WriteReportText(FILE* stream, const std::string& text);

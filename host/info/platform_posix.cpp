@@ -9,7 +9,7 @@
 #include "host/info/platform.h"
 #include "host/lib/text_convert.h"
 #include "tav/platform.h"
-#include "tav/win/regfile.h"
+#include "tav/regfile.h"
 
 void PrepareStandardStreams() {}
 
@@ -55,4 +55,4 @@ bool WriteReportText(FILE* stream, const std::string& text) {
   return fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }
 
-std::string CommandLineTextToAnsi(const std::string& text) { return Utf8ToAnsi(text); }
+std::string CommandLineTextToAnsi(const std::string& text) { return Utf8ToItemText(text); }

@@ -56,3 +56,4 @@ bool WriteReportText(FILE* stream, const std::string& text) {
 }
 
 std::string CommandLineTextToAnsi(const std::string& text) { return Utf8ToItemText(text); }
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }

@@ -56,3 +56,4 @@ bool WriteReportText(FILE* stream, const std::string& text) {
 }
 
 std::string CommandLineTextToAnsi(const std::string& text) { return text; }
+bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }

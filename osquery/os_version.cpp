@@ -16,7 +16,7 @@ bool ProductTypeText(std::string* text) {
          RegistryRead::kRead;
 }
 
-// Step 2 for major version 5 takes the extended product type; otherwise the registry's
+// On major version 5 the extended product type decides; otherwise the registry's
 // ProductType, compared after upper-casing.
 int NTProductFor(const OsVersion& v, const char* productTypeText, bool server) {
   if (!IsWinNTFor(v)) return 0;

@@ -6,6 +6,7 @@ void RegisterCaptureCommand(ToolCli& cli);
 void RegisterOsCommand(ToolCli& cli);
 void RegisterExpandCommand(ToolCli& cli);
 void RegisterCpuCommand(ToolCli& cli);
+void RegisterHexDumpCommand(ToolCli& cli);
 
 void RegisterCommands(ToolCli& cli) {
   RegisterTreeCommand(cli);
@@ -13,4 +14,5 @@ void RegisterCommands(ToolCli& cli) {
   RegisterOsCommand(cli);
   RegisterExpandCommand(cli);
   RegisterCpuCommand(cli);
+  RegisterHexDumpCommand(cli);
 }

@@ -3,12 +3,16 @@
 
 void RegisterTreeCommand(ToolCli& cli);
 void RegisterCaptureCommand(ToolCli& cli);
+void RegisterOsCommand(ToolCli& cli);
+void RegisterExpandCommand(ToolCli& cli);
 void RegisterCpuCommand(ToolCli& cli);
 void RegisterHexDumpCommand(ToolCli& cli);
 
 void RegisterCommands(ToolCli& cli) {
   RegisterTreeCommand(cli);
   RegisterCaptureCommand(cli);
+  RegisterOsCommand(cli);
+  RegisterExpandCommand(cli);
   RegisterCpuCommand(cli);
   RegisterHexDumpCommand(cli);
 }

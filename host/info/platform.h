@@ -12,13 +12,12 @@ void PrepareStandardStreams();
 // system registry and a file cannot take its place.
 bool RegistryFileSupported();
 
-// Checks a .reg file as the registry store will read it; false with error (the file, the
-// line and what is wrong) when it cannot be used.
-bool CheckRegistryFile(const std::string& path, std::string* error);
-
-// Makes the plug-in's registry hold the values of the .reg file ("" : nothing at all).
-// Must run before the plug-in or anything else first touches the registry.
-void UseRegistryFile(const std::string& path);
+// Makes the registry of this program and of the plug-in hold exactly what the .reg files
+// say, applied in order (none: nothing at all). Each file is read once here; the plug-in
+// reads the same files when it first asks the registry. false with error (the file, the
+// line and what is wrong) when one cannot be used. Must run before the plug-in or anything
+// else first touches the registry. On Windows only the empty list is taken.
+bool UseRegistryFiles(const std::vector<std::string>& paths, std::string* error);
 
 // Whether drive letters can be mapped to folders (--drive). On Windows the system has its
 // own drives.
@@ -35,6 +34,10 @@ bool IsPathSeparator(char c);
 // Creates a new file for writing, never opening one that exists (nor following a link at
 // the name); null when it cannot.
 FILE* CreateNewFile(const std::string& path);
+
+// A text of the command line in the ANSI code page: converted from UTF-8 here, as it is on
+// Windows, whose programs get their arguments in that code page.
+std::string CommandLineTextToAnsi(const std::string& text);
 
 // Writes report text (code page 932) to the stream: to a Windows console in its own
 // characters, anywhere else in UTF-8. false when the write failed.

@@ -16,12 +16,11 @@ void PrepareStandardStreams() {
 
 bool RegistryFileSupported() { return false; }
 
-bool CheckRegistryFile(const std::string& path, std::string* error) {
-  *error = path + ": registry files are not used on Windows";
+bool UseRegistryFiles(const std::vector<std::string>& paths, std::string* error) {
+  if (paths.empty()) return true;
+  *error = paths.front() + ": registry files are not used on Windows";
   return false;
 }
-
-void UseRegistryFile(const std::string&) {}
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -57,4 +56,5 @@ bool WriteReportText(FILE* stream, const std::string& text) {
   return fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }
 
+std::string CommandLineTextToAnsi(const std::string& text) { return text; }
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }

@@ -16,6 +16,7 @@ const char kCaptureSmbios[] = "smbios.bin";
 const char kCaptureWmi[] = "wmi.json";
 const char kCaptureBiosExt[] = "bios-ext.json";
 const char kCaptureRegistry[] = "registry.reg";
+const char kCaptureOsIdentity[] = "os.reg";
 
 namespace {
 
@@ -82,6 +83,7 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
   std::string wmiFile = options.wmiFile;
   std::string biosExtFile = options.biosExtFile;
   std::string registryFile = options.registryFile;
+  std::string osIdentityFile;
   if (!options.machineDir.empty()) {
     const std::string& dir = options.machineDir;
     std::error_code ec;
@@ -115,10 +117,14 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
     take(biosExtFile, kCaptureBiosExt);
     if (RegistryFileSupported()) {
       take(registryFile, kCaptureRegistry);
-    } else if (Present(InFolder(dir, kCaptureRegistry))) {
-      any = true;
-      notes->push_back(InFolder(dir, kCaptureRegistry) +
-                       " not used: on Windows the plug-in reads the system registry");
+      take(osIdentityFile, kCaptureOsIdentity);
+    } else {
+      for (const char* name : {kCaptureRegistry, kCaptureOsIdentity}) {
+        if (!Present(InFolder(dir, name))) continue;
+        any = true;
+        notes->push_back(InFolder(dir, name) +
+                         " not used: on Windows the plug-in reads the system registry");
+      }
     }
     if (!any) {
       *error = dir + ": holds none of " + kCaptureSmbios + ", " + kCaptureWmi + ", " +
@@ -161,17 +167,25 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
     }
     hasBiosExt_ = true;
   }
-  if (!registryFile.empty()) {
-    if (!CheckInputFile(registryFile, error)) return Result::unreadable;
-    // The plug-in reads the file when it first asks the registry: by its absolute path.
+  // The plug-in reads the files when it first asks the registry: by their absolute paths.
+  auto absoluteRegistryFile = [&](const std::string& file, std::string* path) {
+    if (!CheckInputFile(file, error)) return false;
     std::error_code ec;
-    fs::path absolute = fs::absolute(registryFile, ec);
-    const std::string path = ec ? registryFile : absolute.string();
-    if (!CheckRegistryFile(path, error)) return Result::unreadable;
-    registryFile_ = path;
+    fs::path absolute = fs::absolute(file, ec);
+    *path = ec ? file : absolute.string();
+    return true;
+  };
+  if (!registryFile.empty() && !absoluteRegistryFile(registryFile, &registryFile_)) {
+    return Result::unreadable;
   }
-  // Replaying files: the registry holds what the file says, or nothing.
-  UseRegistryFile(registryFile_);
+  if (!osIdentityFile.empty() && !absoluteRegistryFile(osIdentityFile, &osIdentityFile_)) {
+    return Result::unreadable;
+  }
+  // Replaying files: the registry holds what the files say, or nothing.
+  std::vector<std::string> files;
+  if (!registryFile_.empty()) files.push_back(registryFile_);
+  if (!osIdentityFile_.empty()) files.push_back(osIdentityFile_);
+  if (!UseRegistryFiles(files, error)) return Result::unreadable;
   return Result::ok;
 }
 

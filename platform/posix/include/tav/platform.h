@@ -8,6 +8,14 @@
 #include "tav/win/environment.h"
 #include "tav/win/nls.h"
 #include "tav/win/registry.h"
+#include "tav/win/handle.h"
+#include "tav/win/file.h"
+#include "tav/win/folders.h"
+#include "tav/win/version.h"
+#include "tav/win/security.h"
+#include "tav/win/metrics.h"
+#include "tav/win/message.h"
+#include "tav/win/profile.h"
 #include "tav/win/timing.h"
 
 #define TAV_CDECL

@@ -8,6 +8,8 @@
 #include "tav/win/environment.h"
 #include "tav/win/nls.h"
 #include "tav/win/registry.h"
+#include "tav/win/file_version.h"
+#include "tav/win/locale.h"
 
 #define TAV_CDECL
 #define TAV_EXPORT __attribute__((visibility("default")))

@@ -8,6 +8,10 @@
 #include "tav/win/environment.h"
 #include "tav/win/nls.h"
 #include "tav/win/registry.h"
+#include "tav/win/handle.h"
+#include "tav/win/file.h"
+#include "tav/win/folders.h"
+#include "tav/win/version.h"
 #include "tav/win/file_version.h"
 #include "tav/win/locale.h"
 

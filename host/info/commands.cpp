@@ -3,8 +3,12 @@
 
 void RegisterTreeCommand(ToolCli& cli);
 void RegisterCaptureCommand(ToolCli& cli);
+void RegisterFileCommand(ToolCli& cli);
+void RegisterDriversCommand(ToolCli& cli);
 
 void RegisterCommands(ToolCli& cli) {
   RegisterTreeCommand(cli);
   RegisterCaptureCommand(cli);
+  RegisterFileCommand(cli);
+  RegisterDriversCommand(cli);
 }

@@ -32,6 +32,10 @@ void UseDriveMap(const std::vector<std::string>& entries);
 // the name); null when it cannot.
 FILE* CreateNewFile(const std::string& path);
 
+// A command-line argument in the ANSI code page, as the A calls take paths: on Windows the
+// program gets its arguments so already; elsewhere they are UTF-8 and get converted.
+std::string ArgumentToAnsi(const std::string& argument);
+
 // An item text (code page 932) in UTF-8 (text.cpp).
 std::string ItemTextToUtf8(const std::string& text);
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "host/info/platform.h"
+#include "host/lib/text_convert.h"
 #include "tav/platform.h"
 #include "tav/win/regfile.h"
 
@@ -53,3 +54,5 @@ bool WriteReportText(FILE* stream, const std::string& text) {
   const std::string utf8 = ItemTextToUtf8(text);
   return fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }
+
+std::string ArgumentToAnsi(const std::string& argument) { return Utf8ToAnsi(argument); }

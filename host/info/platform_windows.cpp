@@ -70,3 +70,5 @@ bool WriteReportText(FILE* stream, const std::string& text) {
   const std::string utf8 = ItemTextToUtf8(text);
   return fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }
+
+std::string ArgumentToAnsi(const std::string& argument) { return argument; }

@@ -6,26 +6,32 @@
 #include <cstring>
 #include <vector>
 
+#include "drive_map.h"
 #include "tav/platform.h"
 #include "version_reader.h"
 
 namespace {
 
-// A file read at offsets, opened for reading and closed with the object.
+// A file read at offsets, found through the drive map, opened for reading and closed
+// with the object. A folder cannot be opened, as on Windows.
 class FileSource : public tav::ByteSource {
  public:
   explicit FileSource(LPCSTR path) {
-    fd_ = path ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    ResolvedPath resolved;
+    if (!path || !ResolveWin32Path(path, &resolved)) {
+      error_ = path ? GetLastError() : ERROR_INVALID_PARAMETER;
+      return;
+    }
+    fd_ = open(resolved.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
+      error_ = static_cast<DWORD>(Win32ErrorFor(errno, resolved));
+      return;
+    }
     struct stat st;
-    if (fd_ >= 0 && (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
       close(fd_);
       fd_ = -1;
-      errno = EACCES;
-    }
-    if (fd_ < 0) {
-      error_ = errno == ENOENT ? ERROR_FILE_NOT_FOUND
-               : errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
-                                  : ERROR_ACCESS_DENIED;
+      error_ = ERROR_ACCESS_DENIED;
       return;
     }
     size_ = static_cast<uint64_t>(st.st_size);

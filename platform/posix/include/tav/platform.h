@@ -14,6 +14,7 @@
 #include "tav/win/version.h"
 #include "tav/win/file_version.h"
 #include "tav/win/locale.h"
+#include "tav/win/find.h"
 
 #define TAV_CDECL
 #define TAV_EXPORT __attribute__((visibility("default")))

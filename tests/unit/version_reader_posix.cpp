@@ -200,7 +200,13 @@ TEST(VersionBlock, TooShortForANodeFindsNothing) {
     UINT length = 7;
     EXPECT_FALSE(tav::QueryVersionValue(block.data(), "\\", &value, &length)) << n;
   }
+  // A root of length 0: the mark that follows the root must not become its length.
+  std::vector<uint8_t> zero(64, 0);
+  tav::PrepareBlock(zero.data(), 30, zero.size(), true);
+  EXPECT_EQ(zero[0] | (zero[1] << 8), 0);
   void* value = nullptr;
+  UINT length = 7;
+  EXPECT_FALSE(tav::QueryVersionValue(zero.data(), "\\", &value, &length));
   EXPECT_FALSE(tav::QueryVersionValue(nullptr, "\\", &value, nullptr));
 }
 

@@ -354,6 +354,8 @@ void PrepareBlock(uint8_t* block, size_t copied, size_t capacity, bool markUnico
     block[0] = static_cast<uint8_t>(length);
     block[1] = static_cast<uint8_t>(length >> 8);
   }
+  // A root too short for its own header finds nothing; the mark must not land in it.
+  if (length < 6) return;
   if (markUnicode && capacity >= length + 4) memcpy(block + length, "FE2X", 4);
 }
 

@@ -8,6 +8,7 @@
 #include "host/info/commands.h"
 #include "host/info/json.h"
 #include "host/info/platform.h"
+#include "host/lib/text_convert.h"
 #include "host/info/tree_forms.h"
 #include "items/info_item.h"
 

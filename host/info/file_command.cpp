@@ -12,6 +12,7 @@
 #include "host/info/commands.h"
 #include "host/info/json.h"
 #include "host/info/platform.h"
+#include "host/lib/text_convert.h"
 #include "tav/platform.h"
 
 namespace {

@@ -36,9 +36,6 @@ FILE* CreateNewFile(const std::string& path);
 // program gets its arguments so already; elsewhere they are UTF-8 and get converted.
 std::string ArgumentToAnsi(const std::string& argument);
 
-// An item text (code page 932) in UTF-8 (text.cpp).
-std::string ItemTextToUtf8(const std::string& text);
-
 // Writes report text (code page 932) to the stream: to a Windows console in its own
 // characters, anywhere else in UTF-8. false when the write failed.
 bool WriteReportText(FILE* stream, const std::string& text);

@@ -50,8 +50,8 @@ BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value) {
   }
   std::string hostName;
   if (!LookupEnvironment(name, nullptr, &hostName)) hostName = AnsiToUtf8(name);
-  int rc = value ? setenv(hostName.c_str(), AnsiToUtf8(value).c_str(), 1)
-                 : unsetenv(hostName.c_str());
+  int rc =
+      value ? setenv(hostName.c_str(), AnsiToUtf8(value).c_str(), 1) : unsetenv(hostName.c_str());
   if (rc != 0) {
     SetLastError(value ? ERROR_NOT_ENOUGH_MEMORY : ERROR_ENVVAR_NOT_FOUND);
     return FALSE;

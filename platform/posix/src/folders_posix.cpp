@@ -59,9 +59,7 @@ std::string FullPath(const std::string& path) {
 
 }  // namespace
 
-UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
-  return Answer(WindowsFolder(), buffer, size);
-}
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return Answer(WindowsFolder(), buffer, size); }
 
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
   const std::string folder = WindowsFolder() + (SystemIsWin9xFamily() ? "\\SYSTEM" : "\\system32");

@@ -23,8 +23,8 @@ bool ReadRaw(HKEY root, const char* key, const char* value, DWORD* type, std::st
   if (ok) {
     data->assign(size, '\0');
     ok = RegQueryValueExA(h, value, nullptr, type,
-                          reinterpret_cast<BYTE*>(size ? &(*data)[0] : nullptr), &size) ==
-         ERROR_SUCCESS;
+                          reinterpret_cast<BYTE*>(size ? &(*data)[0] : nullptr),
+                          &size) == ERROR_SUCCESS;
     if (ok) data->resize(size);
   }
   RegCloseKey(h);
@@ -89,8 +89,10 @@ bool FromIdentityKey(OSVERSIONINFOEXA* v) {
   if (!ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "PlatformId", &platform)) return false;
   DWORD n = 0;
   v->dwPlatformId = platform;
-  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "MajorVersion", &n)) v->dwMajorVersion = n;
-  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "MinorVersion", &n)) v->dwMinorVersion = n;
+  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "MajorVersion", &n))
+    v->dwMajorVersion = n;
+  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "MinorVersion", &n))
+    v->dwMinorVersion = n;
   if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "BuildNumber", &n)) v->dwBuildNumber = n;
   if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "ServicePackMajor", &n))
     v->wServicePackMajor = static_cast<WORD>(n);
@@ -101,15 +103,17 @@ bool FromIdentityKey(OSVERSIONINFOEXA* v) {
   if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "ProductType", &n))
     v->wProductType = static_cast<BYTE>(n);
   std::string csd;
-  if (ReadRegistryText(HKEY_LOCAL_MACHINE, kIdentityKey, "CSDVersion", &csd)) CopyText(csd, v->szCSDVersion);
+  if (ReadRegistryText(HKEY_LOCAL_MACHINE, kIdentityKey, "CSDVersion", &csd))
+    CopyText(csd, v->szCSDVersion);
   return true;
 }
 
 bool FromNtKey(OSVERSIONINFOEXA* v) {
   std::string version;
   DWORD major = 0, minor = 0;
-  const bool numbers = ReadRegistryDword(HKEY_LOCAL_MACHINE, kNtKey, "CurrentMajorVersionNumber", &major) &&
-                       ReadRegistryDword(HKEY_LOCAL_MACHINE, kNtKey, "CurrentMinorVersionNumber", &minor);
+  const bool numbers =
+      ReadRegistryDword(HKEY_LOCAL_MACHINE, kNtKey, "CurrentMajorVersionNumber", &major) &&
+      ReadRegistryDword(HKEY_LOCAL_MACHINE, kNtKey, "CurrentMinorVersionNumber", &minor);
   if (!numbers) {
     if (!ReadRegistryText(HKEY_LOCAL_MACHINE, kNtKey, "CurrentVersion", &version)) return false;
     major = Number(version);
@@ -120,7 +124,8 @@ bool FromNtKey(OSVERSIONINFOEXA* v) {
   v->dwMajorVersion = major;
   v->dwMinorVersion = minor;
   std::string text;
-  if (ReadRegistryText(HKEY_LOCAL_MACHINE, kNtKey, "CurrentBuildNumber", &text)) v->dwBuildNumber = Number(text);
+  if (ReadRegistryText(HKEY_LOCAL_MACHINE, kNtKey, "CurrentBuildNumber", &text))
+    v->dwBuildNumber = Number(text);
   if (ReadRegistryText(HKEY_LOCAL_MACHINE, kNtKey, "CSDVersion", &text)) {
     CopyText(text, v->szCSDVersion);
     v->wServicePackMajor = ServicePackOf(text);
@@ -138,10 +143,11 @@ bool From9xKey(OSVERSIONINFOEXA* v) {
   v->dwMajorVersion = Number(version);
   v->dwMinorVersion = dot1 == std::string::npos ? 0 : Number(version.substr(dot1 + 1));
   const DWORD build = dot2 == std::string::npos ? 0 : Number(version.substr(dot2 + 1));
-  v->dwBuildNumber = ((v->dwMajorVersion & 0xFF) << 24) | ((v->dwMinorVersion & 0xFF) << 16) |
-                     (build & 0xFFFF);
+  v->dwBuildNumber =
+      ((v->dwMajorVersion & 0xFF) << 24) | ((v->dwMinorVersion & 0xFF) << 16) | (build & 0xFFFF);
   std::string sub;
-  if (ReadRegistryText(HKEY_LOCAL_MACHINE, k9xKey, "SubVersionNumber", &sub)) CopyText(sub, v->szCSDVersion);
+  if (ReadRegistryText(HKEY_LOCAL_MACHINE, k9xKey, "SubVersionNumber", &sub))
+    CopyText(sub, v->szCSDVersion);
   return true;
 }
 

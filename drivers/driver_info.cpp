@@ -11,6 +11,7 @@
 #include "frame/log_bridge.h"
 #include "items/info_item.h"
 #include "items/labels.h"
+#include "osquery/session.h"
 #include "tav/platform.h"
 #include "textcodec/text_services.h"
 
@@ -72,7 +73,7 @@ std::string FirstComponentUpper(const std::string& entry) {
 
 std::string WindowsDirectory() {
   char buffer[kPathCapacity] = {0};
-  UINT n = GetWindowsDirectoryA(buffer, kPathCapacity);
+  uint32_t n = GetWindowsDir(buffer, kPathCapacity);
   if (n == 0 || n >= kPathCapacity) return std::string();
   return buffer;
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "host/info/platform.h"
 #include "host/lib/text_convert.h"
@@ -55,4 +56,15 @@ bool WriteReportText(FILE* stream, const std::string& text) {
   return fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }
 
-std::string ArgumentToAnsi(const std::string& argument) { return Utf8ToAnsi(argument); }
+std::string ArgumentToAnsi(const std::string& argument) {
+  const int length = static_cast<int>(argument.size());
+  const int wide = MultiByteToWideChar(CP_UTF8, 0, argument.data(), length, nullptr, 0);
+  if (wide <= 0) return std::string();
+  std::vector<WCHAR> units(static_cast<size_t>(wide));
+  MultiByteToWideChar(CP_UTF8, 0, argument.data(), length, units.data(), wide);
+  const int size = WideCharToMultiByte(CP_ACP, 0, units.data(), wide, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::string ansi(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, units.data(), wide, &ansi[0], size, nullptr, nullptr);
+  return ansi;
+}

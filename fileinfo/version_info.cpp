@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,11 @@ class VersionData {
  public:
   // Reads the block of an NE, LE or PE file. A path that does not fit the 261-byte path
   // buffer would be cut to name another file: it is not read at all.
-  explicit VersionData(const char* path) {
+  explicit VersionData(const char* path) : VersionData(path, GetExecutableKind(path)) {}
+  // The same with the kind already known from a header walk of the file.
+  VersionData(const char* path, int kind) {
     if (!path || strlen(path) >= kPathCapacity) return;
-    if (GetExecutableKind(path) < kExecutableNe) return;
+    if (kind < kExecutableNe) return;
     DWORD handle = 0;
     DWORD size = GetFileVersionInfoSizeA(path, &handle);
     if (size == 0) return;
@@ -168,20 +171,29 @@ int GetFixedFileVersion(const char* path, int* major, int* minor, int* build, in
   return 1;
 }
 
+// The FileVersion text of the translation read as four numbers; false when not found.
+static bool VersionNumbers(VersionData& data, int numbers[4]) {
+  std::string text;
+  if (!data.TranslatedText("FileVersion", &text)) return false;
+  const char* p = text.c_str();
+  for (int i = 0; i < 4 && p; ++i) {
+    numbers[i] = ReadNumber(p);
+    p = strchr(p, '.');
+    if (p) ++p;
+  }
+  return true;
+}
+
 int GetFileVersionNumbers(const char* path, int* first, int* second, int* third,
                           int* fourth) {
   int* out[4] = {first, second, third, fourth};
   for (int* p : out)
     if (p) *p = 0;
   VersionData data(path);
-  std::string text;
-  if (!data.TranslatedText("FileVersion", &text)) return 0;
-  const char* p = text.c_str();
-  for (int i = 0; i < 4 && p; ++i) {
-    if (out[i]) *out[i] = ReadNumber(p);
-    p = strchr(p, '.');
-    if (p) ++p;
-  }
+  int numbers[4] = {0, 0, 0, 0};
+  if (!VersionNumbers(data, numbers)) return 0;
+  for (int i = 0; i < 4; ++i)
+    if (out[i]) *out[i] = numbers[i];
   return 1;
 }
 
@@ -213,16 +225,25 @@ int GetVersionLegalCopyright(const char* path, char* buffer, int capacity) {
   return ReadText(path, "LegalCopyright", buffer, capacity);
 }
 
-int GetFileInformation(const char* path, FileInformation* r) {
+namespace {
+
+// GetFileInformation's steps on the file; *kind receives the header walk's kind (-1 when
+// the file did not open) and *opened whether it opened. The version data it read stays in
+// *data for the caller.
+int FillInformation(const char* path, FileInformation* r, bool* opened, int* kind,
+                    std::unique_ptr<VersionData>* data) {
   int flags = 0;
   r->year = r->month = r->day = r->hour = r->minute = r->second = 0;
   r->fileMajor = r->fileMinor = r->fileBuild = r->fileRevision = 0;
   r->productMajor = r->productMinor = r->productBuild = r->productRevision = 0;
   r->language = r->codePage = 0;
   r->size = r->checksum = r->linkTimeStamp = 0;
+  *opened = false;
+  *kind = -1;
 
   HANDLE file = OpenForReading(path);
   if (file != INVALID_HANDLE_VALUE) {
+    *opened = true;
     CalendarFields t;
     if (LastWriteFields(file, &t)) {
       r->year = t.year;
@@ -236,6 +257,7 @@ int GetFileInformation(const char* path, FileInformation* r) {
     r->size = GetFileSize(file, nullptr);
     if (r->size != INVALID_FILE_SIZE) flags |= kInfoSize;
     HeaderFields h = WalkHeader(file, path);
+    *kind = h.kind;
     if (h.offsetRefused) {
       CloseHandle(file);
       return -1;
@@ -251,10 +273,12 @@ int GetFileInformation(const char* path, FileInformation* r) {
     CloseHandle(file);
   }
 
-  VersionData data(path);
-  if (!data.ok()) return flags;
+  // The kind just walked is the one GetExecutableKind would find again.
+  data->reset(new VersionData(path, *kind));
+  VersionData& version = **data;
+  if (!version.ok()) return flags;
   VS_FIXEDFILEINFO fixed;
-  if (data.Fixed(&fixed)) {
+  if (version.Fixed(&fixed)) {
     SplitVersion(fixed.dwFileVersionMS, fixed.dwFileVersionLS, &r->fileMajor, &r->fileMinor,
                  &r->fileBuild, &r->fileRevision);
     flags |= kInfoFileVersion;
@@ -263,17 +287,38 @@ int GetFileInformation(const char* path, FileInformation* r) {
     flags |= kInfoProductVersion;
   }
   uint16_t language = 0, codePage = 0;
-  if (!data.Translation(&language, &codePage)) return flags;
+  if (!version.Translation(&language, &codePage)) return flags;
   r->language = language;
   r->codePage = codePage;
   flags |= kInfoTranslation;
   for (int i = 0; i < 11; ++i) {
     std::string text;
-    if (!data.Text(VersionData::StringPath(language, codePage, kFileInformationKeys[i]), &text))
+    if (!version.Text(VersionData::StringPath(language, codePage, kFileInformationKeys[i]),
+                      &text))
       continue;
     CopyCut(text, r->texts[i].buffer, r->texts[i].capacity);
     if (!text.empty() || kFileInformationKeyFlags[i] == kInfoFileDescription)
       flags |= static_cast<int>(kFileInformationKeyFlags[i]);
   }
   return flags;
+}
+
+}  // namespace
+
+int GetFileInformation(const char* path, FileInformation* r) {
+  bool opened = false;
+  int kind = -1;
+  std::unique_ptr<VersionData> data;
+  return FillInformation(path, r, &opened, &kind, &data);
+}
+
+void SurveyFile(const char* path, FileInformation* record, FileSurvey* survey) {
+  bool opened = false;
+  std::unique_ptr<VersionData> data;
+  survey->flags = FillInformation(path, record, &opened, &survey->kind, &data);
+  survey->exists = opened;
+  for (int& n : survey->numbers) n = 0;
+  // After a refused header offset the kind is -1: there is no version data to read.
+  if (!data) data.reset(new VersionData(path, survey->kind));
+  survey->hasNumbers = VersionNumbers(*data, survey->numbers);
 }

@@ -71,3 +71,16 @@ extern const uint32_t kFileInformationKeyFlags[11];
 // was found, or -1 after the log line "  File <path> is invalid file" when the new-header
 // offset cannot be reached.
 int GetFileInformation(const char* path, FileInformation* record);
+
+// What FileExists, GetExecutableKind, GetFileInformation and GetFileVersionNumbers answer
+// for one file, from one open of the file and one read of its version data: the same
+// answers as the four calls one after another (the log line of an unreachable new header
+// is written once).
+struct FileSurvey {
+  bool exists = false;
+  int kind = -1;
+  int flags = 0;  // GetFileInformation's answer
+  bool hasNumbers = false;
+  int numbers[4] = {0, 0, 0, 0};
+};
+void SurveyFile(const char* path, FileInformation* record, FileSurvey* survey);

@@ -53,16 +53,17 @@ struct FileReport {
 FileReport Inspect(const std::string& path) {
   FileReport r;
   r.path = path;
-  const char* p = path.c_str();
-  r.exists = FileExists(p) == 1;
-  r.kind = GetExecutableKind(p);
   std::vector<std::vector<char>> buffers(11, std::vector<char>(kTextCapacity, 0));
   for (int i = 0; i < 11; ++i) r.info.texts[i] = TextDestination{buffers[i].data(), kTextCapacity};
-  r.flags = GetFileInformation(p, &r.info);
+  FileSurvey survey;
+  SurveyFile(path.c_str(), &r.info, &survey);
   for (int i = 0; i < 11; ++i) r.texts.emplace_back(buffers[i].data());
   for (int i = 0; i < 11; ++i) r.info.texts[i] = TextDestination{nullptr, 0};
-  r.hasNumbers =
-      GetFileVersionNumbers(p, &r.numbers[0], &r.numbers[1], &r.numbers[2], &r.numbers[3]) == 1;
+  r.exists = survey.exists;
+  r.kind = survey.kind;
+  r.flags = survey.flags;
+  r.hasNumbers = survey.hasNumbers;
+  for (int i = 0; i < 4; ++i) r.numbers[i] = survey.numbers[i];
   return r;
 }
 

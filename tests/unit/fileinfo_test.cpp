@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <ctime>
 #include <cstring>
 #include <string>
@@ -299,6 +300,37 @@ TEST_F(FileInfo, GetFileInformationRecordAndFlags) {
   info.texts[1] = TextDestination{buffers[1].data(), 4};
   GetFileInformation(path.c_str(), &info);
   EXPECT_STREQ(buffers[1].data(), "Vel");
+}
+
+TEST_F(FileInfo, SurveyAnswersAsTheFourCallsDo) {
+  VersionBlockSpec empty;
+  empty.tables.push_back({"040904b0", {{"FileVersion", ""}, {"CompanyName", "c"}}});
+  std::vector<std::string> paths = {
+      Dll(Spec("5.00.2195.1620")), Dll(empty), Write(BuildPe(PeSpec())),
+      Write(BuildNe(BuildVersionBlock(Spec("3.10"), false)), ".exe"),
+      Write(DosHeader(-8), ".exe"), Write(DosHeader(0x40, std::string(64, 'x')), ".exe"),
+      Write("text", ".txt"), TempPath("missing")};
+  for (const std::string& path : paths) {
+    const char* p = path.c_str();
+    std::vector<std::vector<char>> a(11, std::vector<char>(16, 0)), b = a;
+    FileInformation one, two;
+    for (int i = 0; i < 11; ++i) {
+      one.texts[i] = TextDestination{a[i].data(), 16};
+      two.texts[i] = TextDestination{b[i].data(), 16};
+    }
+    FileSurvey survey;
+    SurveyFile(p, &one, &survey);
+    EXPECT_EQ(survey.exists, FileExists(p) == 1) << path;
+    EXPECT_EQ(survey.kind, GetExecutableKind(p)) << path;
+    EXPECT_EQ(survey.flags, GetFileInformation(p, &two)) << path;
+    EXPECT_EQ(memcmp(&one, &two, offsetof(FileInformation, texts)), 0) << path;
+    EXPECT_EQ(a, b) << path;
+    int n[4] = {0, 0, 0, 0};
+    EXPECT_EQ(survey.hasNumbers, GetFileVersionNumbers(p, &n[0], &n[1], &n[2], &n[3]) == 1)
+        << path;
+    EXPECT_EQ(std::vector<int>(survey.numbers, survey.numbers + 4), std::vector<int>(n, n + 4))
+        << path;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -17,9 +18,13 @@ namespace {
 class FileSource : public tav::ByteSource {
  public:
   explicit FileSource(LPCSTR path) {
+    if (!path) {
+      error_ = ERROR_INVALID_PARAMETER;
+      return;
+    }
     ResolvedPath resolved;
-    if (!path || !ResolveWin32Path(path, &resolved)) {
-      error_ = path ? GetLastError() : ERROR_INVALID_PARAMETER;
+    if (!ResolveWin32Path(path, &resolved)) {
+      error_ = GetLastError();
       return;
     }
     fd_ = open(resolved.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -28,13 +33,7 @@ class FileSource : public tav::ByteSource {
       return;
     }
     struct stat st;
-    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd_);
-      fd_ = -1;
-      error_ = ERROR_ACCESS_DENIED;
-      return;
-    }
-    size_ = static_cast<uint64_t>(st.st_size);
+    Accept(&st);
   }
   ~FileSource() override {
     if (fd_ >= 0) close(fd_);
@@ -42,23 +41,68 @@ class FileSource : public tav::ByteSource {
   bool ok() const { return fd_ >= 0; }
   DWORD error() const { return error_; }
   uint64_t Size() const override { return size_; }
+  // Reads through a few cached pages: the header walk and the resource search make many
+  // small reads close to each other.
   bool ReadAt(uint64_t offset, void* out, size_t n) override {
     if (offset > size_ || n > size_ - offset) return false;
     char* p = static_cast<char*>(out);
     while (n) {
-      ssize_t got = pread(fd_, p, n, static_cast<off_t>(offset));
-      if (got <= 0) return false;
-      p += got;
-      n -= static_cast<size_t>(got);
-      offset += static_cast<uint64_t>(got);
+      const uint64_t index = offset / kPage;
+      const Page* page = Load(index);
+      if (!page) return false;
+      const size_t within = static_cast<size_t>(offset - index * kPage);
+      if (within >= page->bytes.size()) return false;
+      const size_t take = std::min(n, page->bytes.size() - within);
+      memcpy(p, page->bytes.data() + within, take);
+      p += take;
+      n -= take;
+      offset += take;
     }
     return true;
   }
 
  private:
+  // A regular file is taken; anything else cannot be opened, as on Windows.
+  bool Accept(struct stat* st) {
+    if (fstat(fd_, st) != 0 || !S_ISREG(st->st_mode)) {
+      close(fd_);
+      fd_ = -1;
+      error_ = ERROR_ACCESS_DENIED;
+      return false;
+    }
+    size_ = static_cast<uint64_t>(st->st_size);
+    return true;
+  }
+
+  static constexpr uint64_t kPage = 4096;
+  static constexpr size_t kPages = 16;
+  struct Page {
+    uint64_t index;
+    std::vector<uint8_t> bytes;
+  };
+
+  // The page, read when it is not cached (the oldest cached page makes room).
+  const Page* Load(uint64_t index) {
+    for (const Page& page : pages_)
+      if (page.index == index) return &page;
+    Page page{index, std::vector<uint8_t>(static_cast<size_t>(
+                         std::min<uint64_t>(kPage, size_ - index * kPage)))};
+    size_t done = 0;
+    while (done < page.bytes.size()) {
+      ssize_t got = pread(fd_, page.bytes.data() + done, page.bytes.size() - done,
+                          static_cast<off_t>(index * kPage + done));
+      if (got <= 0) return nullptr;
+      done += static_cast<size_t>(got);
+    }
+    if (pages_.size() == kPages) pages_.erase(pages_.begin());
+    pages_.push_back(std::move(page));
+    return &pages_.back();
+  }
+
   int fd_ = -1;
   uint64_t size_ = 0;
   DWORD error_ = 0;
+  std::vector<Page> pages_;
 };
 
 // Finds the version resource of the file; on failure sets the error the system sets.

@@ -167,6 +167,24 @@ TEST_F(DriverInfo, FileItemChildrenInOrder) {
             std::vector<std::string>({LabelText(kLabelLastWrite), LabelText(kLabelSize)}));
 }
 
+TEST_F(DriverInfo, LanguageNameInTheTreesCodePage) {
+  VersionBlockSpec spec;
+  spec.tables.push_back({"080404b0", {{"CompanyName", "x"}}});
+  spec.translation = {0x04, 0x08, 0xB0, 0x04};
+  PeSpec pe;
+  pe.versions = {{0x0804, BuildVersionBlock(spec)}};
+  tree_.Put("system32\\drivers\\zh.sys", BuildPe(pe));
+  CInfoItem root;
+  GetDriverInfo(&root, "zh.sys", 1);
+  ASSERT_EQ(root.child_count(), 1u);
+  std::string language;
+  for (const CInfoItem* c : root.first_child()->children())
+    if (c->name() == LabelText(kLabelLanguage)) language = c->value();
+  // 中文 in code page 932 (the tree's), not in the language's own 936 (d6d0cec4).
+  EXPECT_EQ(language.substr(0, 4), "\x92\x86\x95\xb6") << language;
+  EXPECT_EQ(language.substr(language.size() - 11), "(2052-1200)");
+}
+
 TEST_F(DriverInfo, DatesAndSizesAsTheyAre) {
   tree_.Put("system32\\drivers\\old.sys", "o");
   tree_.Put("system32\\drivers\\big.sys", "");

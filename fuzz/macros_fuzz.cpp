@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tav/platform.h"
-#include "tav/win/regfile.h"
+#include "tav/regfile.h"
 #include "textcodec/path_macros.h"
 
 namespace {

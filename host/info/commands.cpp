@@ -5,10 +5,14 @@ void RegisterTreeCommand(ToolCli& cli);
 void RegisterCaptureCommand(ToolCli& cli);
 void RegisterFileCommand(ToolCli& cli);
 void RegisterDriversCommand(ToolCli& cli);
+void RegisterCpuCommand(ToolCli& cli);
+void RegisterHexDumpCommand(ToolCli& cli);
 
 void RegisterCommands(ToolCli& cli) {
   RegisterTreeCommand(cli);
   RegisterCaptureCommand(cli);
   RegisterFileCommand(cli);
   RegisterDriversCommand(cli);
+  RegisterCpuCommand(cli);
+  RegisterHexDumpCommand(cli);
 }

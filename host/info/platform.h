@@ -39,3 +39,6 @@ std::string ArgumentToAnsi(const std::string& argument);
 // Writes report text (code page 932) to the stream: to a Windows console in its own
 // characters, anywhere else in UTF-8. false when the write failed.
 bool WriteReportText(FILE* stream, const std::string& text);
+
+// Whether standard error is a terminal (a progress note is only worth showing there).
+bool StandardErrorIsTerminal();

@@ -56,6 +56,8 @@ bool WriteReportText(FILE* stream, const std::string& text) {
   return fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 std::string ArgumentToAnsi(const std::string& argument) {
   const int length = static_cast<int>(argument.size());
   const int wide = MultiByteToWideChar(CP_UTF8, 0, argument.data(), length, nullptr, 0);

@@ -5,6 +5,8 @@ void RegisterTreeCommand(ToolCli& cli);
 void RegisterCaptureCommand(ToolCli& cli);
 void RegisterFileCommand(ToolCli& cli);
 void RegisterDriversCommand(ToolCli& cli);
+void RegisterOsCommand(ToolCli& cli);
+void RegisterExpandCommand(ToolCli& cli);
 void RegisterCpuCommand(ToolCli& cli);
 void RegisterHexDumpCommand(ToolCli& cli);
 
@@ -13,6 +15,8 @@ void RegisterCommands(ToolCli& cli) {
   RegisterCaptureCommand(cli);
   RegisterFileCommand(cli);
   RegisterDriversCommand(cli);
+  RegisterOsCommand(cli);
+  RegisterExpandCommand(cli);
   RegisterCpuCommand(cli);
   RegisterHexDumpCommand(cli);
 }

@@ -47,7 +47,7 @@ void RegisterDriversCommand(ToolCli& cli) {
           ctx.Say("--format stored writes binary data: give --output FILE");
           return kExitUsage;
         }
-        run.list = ArgumentToAnsi(run.list);
+        run.list = CommandLineTextToAnsi(run.list);
         std::string error;
         if (!ctx.common.registryFile.empty()) {
           if (!CheckRegistryFile(ctx.common.registryFile, &error)) {

@@ -193,7 +193,7 @@ void RegisterFileCommand(ToolCli& cli) {
       kSharedFormat | kSharedOutput | kSharedDrive, {"text", "json"}, [](CommandContext& ctx) {
         FileOptions run = options;
         run.format = ctx.common.format.empty() ? "text" : ctx.common.format;
-        for (std::string& path : run.paths) path = ArgumentToAnsi(path);
+        for (std::string& path : run.paths) path = CommandLineTextToAnsi(path);
         std::string error;
         if (!ctx.out.Open(ctx.common.outputFile, &error)) {
           ctx.Say(error);

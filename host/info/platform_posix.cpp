@@ -56,17 +56,6 @@ bool WriteReportText(FILE* stream, const std::string& text) {
   return fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }
 
-bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+std::string CommandLineTextToAnsi(const std::string& text) { return Utf8ToItemText(text); }
 
-std::string ArgumentToAnsi(const std::string& argument) {
-  const int length = static_cast<int>(argument.size());
-  const int wide = MultiByteToWideChar(CP_UTF8, 0, argument.data(), length, nullptr, 0);
-  if (wide <= 0) return std::string();
-  std::vector<WCHAR> units(static_cast<size_t>(wide));
-  MultiByteToWideChar(CP_UTF8, 0, argument.data(), length, units.data(), wide);
-  const int size = WideCharToMultiByte(CP_ACP, 0, units.data(), wide, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return std::string();
-  std::string ansi(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, units.data(), wide, &ansi[0], size, nullptr, nullptr);
-  return ansi;
-}
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }

@@ -55,6 +55,5 @@ bool WriteReportText(FILE* stream, const std::string& text) {
   return fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }
 
+std::string CommandLineTextToAnsi(const std::string& text) { return text; }
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
-
-std::string ArgumentToAnsi(const std::string& argument) { return argument; }

@@ -173,16 +173,16 @@ BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME access, LPFILETIME
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  auto spec = [](const struct statx_timestamp& t) {
+  auto timespecOf = [](const struct statx_timestamp& t) {
     struct timespec s;
     s.tv_sec = static_cast<time_t>(t.tv_sec);
     s.tv_nsec = static_cast<long>(t.tv_nsec);
     return s;
   };
   if (creation)
-    *creation = ToFileTime(spec((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime));
-  if (access) *access = ToFileTime(spec(sx.stx_atime));
-  if (write) *write = ToFileTime(spec(sx.stx_mtime));
+    *creation = ToFileTime(timespecOf((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime));
+  if (access) *access = ToFileTime(timespecOf(sx.stx_atime));
+  if (write) *write = ToFileTime(timespecOf(sx.stx_mtime));
   return TRUE;
 }
 

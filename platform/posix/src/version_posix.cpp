@@ -8,9 +8,12 @@
 #include "system_identity.h"
 #include "tav/platform.h"
 
+const char kSystemIdentityKey[] = "SOFTWARE\\Tavilon\\SystemIdentity";
+
 namespace {
 
-const char kIdentityKey[] = "SOFTWARE\\Tavilon\\SystemIdentity";
+const char* const kIdentityKey = kSystemIdentityKey;
+
 const char kNtKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 const char k9xKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 const char kOptionsKey[] = "SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
@@ -84,7 +87,7 @@ void ReadProductOptions(OSVERSIONINFOEXA* v) {
   }
 }
 
-bool FromIdentityKey(OSVERSIONINFOEXA* v) {
+bool FromIdentityKey(OSVERSIONINFOEXA* v, int* extendedForm) {
   DWORD platform = 0;
   if (!ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "PlatformId", &platform)) return false;
   DWORD n = 0;
@@ -102,6 +105,9 @@ bool FromIdentityKey(OSVERSIONINFOEXA* v) {
     v->wSuiteMask = static_cast<WORD>(n);
   if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "ProductType", &n))
     v->wProductType = static_cast<BYTE>(n);
+  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "ExtendedForm", &n)) {
+    *extendedForm = n != 0 ? 1 : 0;
+  }
   std::string csd;
   if (ReadRegistryText(HKEY_LOCAL_MACHINE, kIdentityKey, "CSDVersion", &csd))
     CopyText(csd, v->szCSDVersion);
@@ -172,14 +178,23 @@ bool ReadRegistryDword(HKEY root, const char* key, const char* value, DWORD* num
   return true;
 }
 
-OSVERSIONINFOEXA SystemVersion() {
+OSVERSIONINFOEXA SystemVersion(bool* extendedForm) {
   OSVERSIONINFOEXA v;
   memset(&v, 0, sizeof v);
   v.dwOSVersionInfoSize = sizeof v;
-  if (FromIdentityKey(&v)) return v;
+  int extended = -1;  // not said
+  if (FromIdentityKey(&v, &extended)) {
+    if (extendedForm) {
+      *extendedForm = extended < 0 ? v.dwPlatformId == VER_PLATFORM_WIN32_NT : extended != 0;
+    }
+    return v;
+  }
   memset(&v, 0, sizeof v);
   v.dwOSVersionInfoSize = sizeof v;
-  if (FromNtKey(&v) || From9xKey(&v)) return v;
+  if (FromNtKey(&v) || From9xKey(&v)) {
+    if (extendedForm) *extendedForm = v.dwPlatformId == VER_PLATFORM_WIN32_NT;
+    return v;
+  }
   memset(&v, 0, sizeof v);
   v.dwOSVersionInfoSize = sizeof v;
   v.dwPlatformId = VER_PLATFORM_WIN32_NT;
@@ -187,10 +202,13 @@ OSVERSIONINFOEXA SystemVersion() {
   v.dwMinorVersion = 2;
   v.dwBuildNumber = 9200;
   v.wProductType = VER_NT_WORKSTATION;
+  if (extendedForm) *extendedForm = true;
   return v;
 }
 
-bool SystemIsWin9xFamily() { return SystemVersion().dwPlatformId == VER_PLATFORM_WIN32_WINDOWS; }
+bool SystemIsWin9xFamily() {
+  return SystemVersion(nullptr).dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+}
 
 BOOL GetVersionExA(LPOSVERSIONINFOA info) {
   if (!info) {
@@ -202,8 +220,9 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  const OSVERSIONINFOEXA v = SystemVersion();
-  if (size == sizeof(OSVERSIONINFOEXA) && v.dwPlatformId != VER_PLATFORM_WIN32_NT) {
+  bool extendedForm = true;
+  const OSVERSIONINFOEXA v = SystemVersion(&extendedForm);
+  if (size == sizeof(OSVERSIONINFOEXA) && !extendedForm) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }

@@ -4,6 +4,7 @@
 
 #include "frame/log_bridge.h"
 #include "items/info_item.h"
+#include "items/text_cut.h"
 #include "tav/platform.h"
 
 namespace {
@@ -84,7 +85,7 @@ CInfoItem* FindListProperty(const CInfoItem* node, const std::string& name) {
 std::string GetChildText(const CInfoItem* node, const std::string& name, uint32_t kind) {
   const CInfoItem* child = FindChildOfKind(node, name, kind);
   if (!child) return std::string();
-  std::string text = child->value();
+  std::string text(child->value());
   if (!text.empty() && text.front() == '"' && text.back() == '"') {
     // One quote alone is both the opening and the closing one: nothing is left.
     text = text.size() < 2 ? std::string() : text.substr(1, text.size() - 2);
@@ -105,7 +106,7 @@ std::string GetListPropertyFirst(const CInfoItem* node, const std::string& name)
   // quotes first, as GetChildText does, would make "a","b" answer ",".
   const CInfoItem* child = FindChildOfKind(node, name, kKindListProperty);
   if (!child) return std::string();
-  const std::string text = Trim(child->value());
+  const std::string text = Trim(std::string(child->value()));
   size_t open = std::string::npos;
   for (size_t i = 0; i < text.size(); ++i) {
     if (IsLead(text[i])) {
@@ -116,7 +117,7 @@ std::string GetListPropertyFirst(const CInfoItem* node, const std::string& name)
     if (open == std::string::npos) {
       open = i;
     } else {
-      return text.substr(open + 1, std::min(i - open - 1, kTextCut));
+      return CutBeforeCharacter(text.substr(open + 1, i - open - 1), kTextCut);
     }
   }
   return std::string();
@@ -157,8 +158,7 @@ CInfoItem* GetChildAt(const CInfoItem* node, int i) {
 int PruneToInstances(CInfoItem* node) {
   if (!node) return 0;
   int count = 0;
-  CInfoItem::ChildList& children = node->mutable_children();
-  for (auto it = children.begin(); it != children.end();) {
+  for (auto it = node->children().begin(); it != node->children().end();) {
     if (IsKind(*it, kKindInstance)) {
       ++count;
       ++it;
@@ -166,8 +166,8 @@ int PruneToInstances(CInfoItem* node) {
     }
     CInfoItem* removed = nullptr;
     it = node->RemoveChildAt(it, &removed);
-    removed->Clear();
-    delete removed;
+    // Through its own slot 1: the destructor empties it and its descendants first.
+    DestroyItem(removed);
   }
   return count;
 }

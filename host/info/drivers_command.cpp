@@ -7,7 +7,9 @@
 #include "drivers/driver_info.h"
 #include "host/info/commands.h"
 #include "host/info/json.h"
+#include "host/info/options.h"
 #include "host/info/platform.h"
+#include "host/info/sources.h"
 #include "host/lib/text_convert.h"
 #include "host/info/tree_forms.h"
 #include "items/info_item.h"
@@ -49,12 +51,12 @@ void RegisterDriversCommand(ToolCli& cli) {
         }
         run.list = CommandLineTextToAnsi(run.list);
         std::string error;
+        // --registry feeds the registry (and with it the Windows folder) before anything
+        // asks it.
         if (!ctx.common.registryFile.empty()) {
-          if (!CheckRegistryFile(ctx.common.registryFile, &error)) {
-            ctx.Say(error);
-            return kExitUnreadable;
-          }
-          UseRegistryFile(ctx.common.registryFile);
+          InfoSources loaded;
+          const int rc = LoadCommandSources(ctx, InfoOptions(), &loaded);
+          if (rc != kExitOk) return rc;
         }
         if (!ctx.out.Open(ctx.common.outputFile, &error)) {
           ctx.Say(error);

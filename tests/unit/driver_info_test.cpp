@@ -24,7 +24,7 @@ std::string Missing() { return LabelText(kLabelNotFound); }
 
 std::vector<std::string> Names(const CInfoItem& node) {
   std::vector<std::string> out;
-  for (const CInfoItem* c : node.children()) out.push_back(c->name());
+  for (const CInfoItem* c : node.children()) out.emplace_back(c->name());
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "host/info/platform.h"
 #include "host/lib/text_convert.h"
@@ -64,4 +65,5 @@ bool WriteReportText(FILE* stream, const std::string& text) {
 }
 
 std::string CommandLineTextToAnsi(const std::string& text) { return Utf8ToItemText(text); }
+
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }

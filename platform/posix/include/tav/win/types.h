@@ -39,6 +39,10 @@ struct HKEY__;
 typedef HKEY__* HKEY;
 typedef HKEY* PHKEY;
 
+// The system's calling convention; the native build has only one.
+#define WINAPI
+#define APIENTRY
+
 #ifndef TRUE
 #define TRUE 1
 #endif

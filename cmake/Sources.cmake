@@ -2,6 +2,9 @@
 # ending in _posix.cpp only elsewhere: the build picks the platform files, the code never
 # asks which platform it is on.
 function(tav_glob_sources out dir)
+  if(NOT IS_DIRECTORY "${CMAKE_SOURCE_DIR}/${dir}")
+    message(FATAL_ERROR "tav_glob_sources: no folder ${dir}")
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
   set(kept)
   foreach(s IN LISTS sources)

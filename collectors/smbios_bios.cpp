@@ -22,11 +22,6 @@ constexpr size_t kCharacteristicsHigh = 0x0E;
 constexpr size_t kExtension1 = 0x12;
 constexpr size_t kExtension2 = 0x13;
 
-uint32_t Dword(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 // One child per set bit of value (bits 0 to count-1), named by the text table.
 void AddBits(CInfoItem* node, uint32_t value, int first, int count, const char* texts) {
   for (int i = 0; i < count; ++i) {
@@ -42,7 +37,8 @@ CInfoItem* SMBIOSGetBIOSInformation() {
   LogDebug(("        SMBIOS - " + groupLabel).c_str());
 
   CInfoItem* group = nullptr;
-  if (const uint8_t* s = smbios::GetStructure(kBiosType)) {
+  if (const uint8_t* p = smbios::GetStructure(kBiosType)) {
+    const smbios::StructureView s(p);
     group = new CInfoItem();
     group->SetName(groupLabel);
     group->set_attributes(kItemFlag20);
@@ -59,28 +55,25 @@ CInfoItem* SMBIOSGetBIOSInformation() {
     }
 
     // A structure too short for the size byte has no size to tell.
-    if (smbios::HasField(s, kRomSizeField)) {
+    uint8_t romSize = 0;
+    if (s.Byte(kRomSizeField, &romSize)) {
       char size[32];
-      snprintf(size, sizeof size, "%d KB", (s[kRomSizeField] + 1) * 64);
+      snprintf(size, sizeof size, "%d KB", (romSize + 1) * 64);
       group->AddChild(LoadLabelText(kLabelSize), size);
     }
 
     CInfoItem* characteristics = new CInfoItem();
     characteristics->SetName("Characteristics");
-    if (smbios::HasField(s, kCharacteristicsLow, 4)) {
-      AddBits(characteristics, Dword(s + kCharacteristicsLow), 0, 32,
-              SMBIOSCharacteristicTexts());
-    }
-    if (smbios::HasField(s, kCharacteristicsHigh, 4)) {
-      AddBits(characteristics, Dword(s + kCharacteristicsHigh), 32, 32,
-              SMBIOSCharacteristicTexts());
-    }
-    if (smbios::HasField(s, kExtension1)) {
-      AddBits(characteristics, s[kExtension1], 0, 8, SMBIOSExtension1Texts());
-    }
-    if (smbios::HasField(s, kExtension2)) {
-      AddBits(characteristics, s[kExtension2], 0, 8, SMBIOSExtension2Texts());
-    }
+    uint32_t bits = 0;
+    uint8_t extension = 0;
+    if (s.Dword(kCharacteristicsLow, &bits))
+      AddBits(characteristics, bits, 0, 32, SMBIOSCharacteristicTexts());
+    if (s.Dword(kCharacteristicsHigh, &bits))
+      AddBits(characteristics, bits, 32, 32, SMBIOSCharacteristicTexts());
+    if (s.Byte(kExtension1, &extension))
+      AddBits(characteristics, extension, 0, 8, SMBIOSExtension1Texts());
+    if (s.Byte(kExtension2, &extension))
+      AddBits(characteristics, extension, 0, 8, SMBIOSExtension2Texts());
     group->AppendChild(characteristics);
   }
 

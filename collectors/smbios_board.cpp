@@ -10,7 +10,8 @@
 CInfoItem* SMBIOSGetMBInformation() {
   LogDebug("        SMBIOS - MB Information");
   CInfoItem* group = nullptr;
-  if (const uint8_t* s = smbios::GetStructure(2)) {
+  if (const uint8_t* p = smbios::GetStructure(2)) {
+    const smbios::StructureView s(p);
     group = new CInfoItem();
     group->SetName(LoadLabelText(kLabelBoardInfo));
     group->set_attributes(kItemFlag20);

@@ -6,19 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "collectors/smbios_reader.h"
+
 namespace smbios {
 
 // The first structure of the type, from host entry 1, or null.
 const uint8_t* GetStructure(uint8_t type);
 
-// True when width bytes at offset lie inside the formatted area.
-inline bool HasField(const uint8_t* s, size_t offset, size_t width = 1) {
-  return offset + width <= s[1];
-}
-
 // The text of the string field at offset, or "" (string number 0, beyond the string set,
 // or a field outside the formatted area).
-std::string StringField(const uint8_t* s, size_t offset);
+std::string StringField(const StructureView& s, size_t offset);
 
 // Removes leading single-byte white space; trailing white space stays.
 std::string TrimLeft(const std::string& text);

@@ -2,7 +2,6 @@
 #include "collectors/smbios.h"
 #include "collectors/smbios_fields.h"
 #include "frame/host_entries.h"
-#include "items/labels.h"
 
 const char* GetNthString(const char* set, int n) {
   const char* cursor = set;
@@ -23,11 +22,10 @@ namespace smbios {
 
 const uint8_t* GetStructure(uint8_t type) { return CallEntry1(type, 0); }
 
-std::string StringField(const uint8_t* s, size_t offset) {
-  if (!HasField(s, offset)) return std::string();
-  const char* set = reinterpret_cast<const char*>(s) + s[1];
-  const char* text = GetNthString(set, static_cast<int>(s[offset]) - 1);
-  return text ? std::string(text) : std::string();
+std::string StringField(const StructureView& s, size_t offset) {
+  std::string text;
+  s.String(offset, &text);
+  return text;
 }
 
 std::string TrimLeft(const std::string& text) {
@@ -44,6 +42,5 @@ std::string TableText(const char* set, int n) {
   const char* text = GetNthString(set, n);
   return text ? std::string(text) : std::string();
 }
-
 
 }  // namespace smbios

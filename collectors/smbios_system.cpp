@@ -30,7 +30,7 @@ template <typename Read>
 std::string Getter(const char* name, uint8_t type, Read read) {
   LogDebug(name);
   std::string text;
-  if (const uint8_t* s = smbios::GetStructure(type)) text = read(s);
+  if (const uint8_t* p = smbios::GetStructure(type)) text = read(smbios::StructureView(p));
   LogDebug((std::string(name) + ":Exit").c_str());
   return text;
 }
@@ -47,25 +47,25 @@ bool NotEmpty(const std::string& text) { return !smbios::TrimLeft(text).empty();
 
 std::string SMBIOSGetMachineName() {
   return Getter("SMBIOSGetMachineName", kSystemType,
-                [](const uint8_t* s) { return smbios::StringField(s, kProductNameField); });
+                [](const smbios::StructureView& s) { return smbios::StringField(s, kProductNameField); });
 }
 
 std::string SMBIOSGetMachineSerial() {
-  return Getter("SMBIOSGetMachineSerial", kSystemType, [](const uint8_t* s) {
+  return Getter("SMBIOSGetMachineSerial", kSystemType, [](const smbios::StructureView& s) {
     return smbios::TrimLeft(smbios::StringField(s, kSerialField));
   });
 }
 
 std::string SMBIOSGetCaseType() {
-  return Getter("SMBIOSGetCaseType", kEnclosureType, [](const uint8_t* s) {
-    if (!smbios::HasField(s, kChassisField)) return std::string();
-    int value = s[kChassisField] & ~kChassisLockBit;
-    return smbios::TableText(SMBIOSChassisNames(), value);
+  return Getter("SMBIOSGetCaseType", kEnclosureType, [](const smbios::StructureView& s) {
+    uint8_t chassis = 0;
+    if (!s.Byte(kChassisField, &chassis)) return std::string();
+    return smbios::TableText(SMBIOSChassisNames(), chassis & ~kChassisLockBit);
   });
 }
 
 std::string SMBIOSGetAssetTag() {
-  return Getter("SMBIOSGetAssetTag", kEnclosureType, [](const uint8_t* s) {
+  return Getter("SMBIOSGetAssetTag", kEnclosureType, [](const smbios::StructureView& s) {
     return smbios::TrimLeft(smbios::StringField(s, kAssetTagField));
   });
 }
@@ -78,15 +78,17 @@ void CollectMachineSerial(CInfoItem* root) {
 
 void SMBIOSGetMachineInfo(CInfoItem* root) {
   LogDebug("SMBIOSGetMachineInfo");
-  if (const uint8_t* s = smbios::GetStructure(kSystemType)) {
+  if (const uint8_t* p = smbios::GetStructure(kSystemType)) {
+    const smbios::StructureView s(p);
     std::string version = smbios::TrimLeft(smbios::StringField(s, kVersionField));
     if (NotEmpty(version)) Append(root, "Version", version, kItemFlag20);
     // A structure of the first SMBIOS versions ends before the UUID: no UUID then.
-    if (smbios::HasField(s, kUuidField, kUuidSize)) {
+    if (s.Has(kUuidField, kUuidSize)) {
       std::string uuid;
       bool any = false;
       for (size_t i = 0; i < kUuidSize; ++i) {
-        uint8_t b = s[kUuidField + i];
+        uint8_t b = 0;
+        s.Byte(kUuidField + i, &b);
         char group[4];
         snprintf(group, sizeof group, "%02X ", b);
         uuid += group;
@@ -100,12 +102,12 @@ void SMBIOSGetMachineInfo(CInfoItem* root) {
 
 void SMBIOSGetWakeupType(CInfoItem* root) {
   LogDebug("SMBIOSGetWakeupType");
-  if (const uint8_t* s = smbios::GetStructure(kSystemType)) {
+  if (const uint8_t* p = smbios::GetStructure(kSystemType)) {
+    const smbios::StructureView s(p);
     // Without the wake-up byte the item is there with an empty value, as for an unnamed one.
     std::string name;
-    if (smbios::HasField(s, kWakeupField)) {
-      name = smbios::TableText(SMBIOSWakeupNames(), s[kWakeupField]);
-    }
+    uint8_t wakeup = 0;
+    if (s.Byte(kWakeupField, &wakeup)) name = smbios::TableText(SMBIOSWakeupNames(), wakeup);
     Append(root, "Wake-up Type", name, kItemFlag20);
   }
   LogDebug("SMBIOSGetWakeupType:Exit");

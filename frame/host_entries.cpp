@@ -47,11 +47,3 @@ const uint8_t* SkipStringSet(const uint8_t* p) {
   while (p[0] != 0 || p[1] != 0) ++p;
   return p + 2;
 }
-
-const uint8_t* SkipStringSet(const uint8_t* p, const uint8_t* end) {
-  while (end - p >= 2) {
-    if (p[0] == 0 && p[1] == 0) return p + 2;
-    ++p;
-  }
-  return nullptr;
-}

@@ -50,5 +50,3 @@ int32_t CallEntry6(uint32_t code, uint32_t index, uint32_t* status, char* text,
 
 // The byte after the two NULs that end the SMBIOS string set at p.
 const uint8_t* SkipStringSet(const uint8_t* p);
-// The same, reading nothing at or after end: null when the set does not end before it.
-const uint8_t* SkipStringSet(const uint8_t* p, const uint8_t* end);

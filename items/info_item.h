@@ -77,6 +77,8 @@ class CInfoItem {
   int SetNameFromLabel(int id);
   int SetValueFromLabel(int id);
 
+  // The services below need the text codec; they are defined with it in items/display/
+  // (a program that calls them links that library).
   // A deep copy owned by the caller, with nameless single-child wrappers dropped.
   CInfoItem* CopyItemTree() const;
   // The texts to show for this item: label codes resolved, escape codes decoded.

@@ -39,3 +39,8 @@ std::string LabelText(int id) {
   const char* text = FindLabel(id, &length);
   return text ? std::string(text, static_cast<size_t>(length)) : std::string();
 }
+
+std::string LoadStringTableText(uint32_t id) {
+  if (id > 0x7FFFFFFFu) return std::string();
+  return LabelText(static_cast<int>(id));
+}

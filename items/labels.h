@@ -1,5 +1,6 @@
 // The string table of label texts (code page 932) and the ids the library names.
 #pragma once
+#include <cstdint>
 #include <string>
 
 enum LabelId : int {
@@ -43,3 +44,5 @@ std::string LoadLabelText(int id);
 std::string LabelText(int id);
 // The text of the id, or null when it has none; length receives its length in bytes.
 const char* FindLabel(int id, int* length);
+// The text of the id as a text value ("" when it has none); ids above 0x7FFFFFFF have none.
+std::string LoadStringTableText(uint32_t id);

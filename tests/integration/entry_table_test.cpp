@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "host/entry_server.h"
-#include "host/module_loader.h"
+#include "host/lib/entry_server.h"
+#include "host/lib/module_loader.h"
 #include "items/info_item.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/module_loader.h"
+#include "host/lib/module_loader.h"
 #include "items/info_item.h"
 #include "tests/support/debug_capture.h"
 #include "tests/support/log_record.h"

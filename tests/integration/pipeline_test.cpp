@@ -7,10 +7,10 @@
 #include <tuple>
 #include <vector>
 
-#include "host/answer_files.h"
-#include "host/entry_server.h"
-#include "host/module_loader.h"
-#include "host/smbios_source.h"
+#include "host/lib/answer_files.h"
+#include "host/lib/entry_server.h"
+#include "host/lib/module_loader.h"
+#include "host/lib/smbios_source.h"
 #include "items/archive.h"
 #include "items/info_item.h"
 #include "tests/support/debug_capture.h"

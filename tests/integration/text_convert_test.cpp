@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/text_convert.h"
+#include "host/lib/text_convert.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/module_name.h"
+#include "host/lib/module_name.h"
 #include "tav/platform.h"
 #include "tests/support/test_files.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/answer_files.h"
-#include "host/entry_server.h"
-#include "host/module_loader.h"
+#include "host/lib/answer_files.h"
+#include "host/lib/entry_server.h"
+#include "host/lib/module_loader.h"
 #include "items/info_item.h"
 #include "tav/platform.h"
 

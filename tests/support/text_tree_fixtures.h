@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "items/info_item.h"
-#include "textcodec/text_services.h"
+#include "textcodec/line_wrap.h"
 
 // A tree of up to six levels from a seed: wrappers (no name, no value, one child), label
 // codes, escape codes, CR LF, backslashes, double-byte and over-long texts.

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "host/answer_files.h"
+#include "host/lib/answer_files.h"
 #include "items/info_item.h"
 #include "tests/support/test_files.h"
 

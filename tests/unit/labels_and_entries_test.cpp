@@ -217,13 +217,8 @@ TEST_F(EntryTable, SomeNullEntriesAnswerNothingAndTheOthersAreCalled) {
 TEST(SkipStringSet, AnswersTheByteAfterTheClosingPair) {
   const uint8_t set[] = {'a', 'b', 0, 'x', 0, 0, 0xEE};
   EXPECT_EQ(SkipStringSet(set), set + 6);
-  EXPECT_EQ(SkipStringSet(set, set + sizeof set), set + 6);
   const uint8_t empty[] = {0, 0};
   EXPECT_EQ(SkipStringSet(empty), empty + 2);
-  EXPECT_EQ(SkipStringSet(empty, empty + 2), empty + 2);
-  // The bounded form stops at the end it is given.
-  EXPECT_EQ(SkipStringSet(set, set + 5), nullptr);
-  EXPECT_EQ(SkipStringSet(set, set + 1), nullptr);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 
 #include "collectors/smbios.h"
 #include "frame/host_entries.h"
-#include "host/entry_server.h"
-#include "host/smbios_source.h"
+#include "host/lib/entry_server.h"
+#include "host/lib/smbios_source.h"
 #include "items/info_item.h"
 #include "items/labels.h"
 #include "tav/platform.h"

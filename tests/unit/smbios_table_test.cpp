@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "frame/host_entries.h"
-#include "host/entry_server.h"
-#include "host/smbios_source.h"
+#include "host/lib/entry_server.h"
+#include "host/lib/smbios_source.h"
 #include "tests/support/smbios_builder.h"
 #include "tests/support/test_files.h"
 

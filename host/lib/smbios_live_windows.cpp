@@ -1,7 +1,7 @@
 // The running machine's SMBIOS table through the raw SMBIOS firmware-table provider.
 #include <cstdio>
 
-#include "host/smbios_source.h"
+#include "host/lib/smbios_source.h"
 #include "tav/platform.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/answer_files.h"
+#include "host/lib/answer_files.h"
 #include "items/info_item.h"
 #include "tav/platform.h"
 

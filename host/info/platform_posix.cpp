@@ -1,6 +1,12 @@
 // tavilon-info on Linux and other POSIX systems: the registry store of the platform layer
 // is fed from .reg files, the terminal takes UTF-8.
-#include "host/info_platform.h"
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "host/info/platform.h"
 #include "tav/platform.h"
 #include "tav/win/regfile.h"
 
@@ -19,6 +25,28 @@ bool CheckRegistryFile(const std::string& path, std::string* error) {
 
 void UseRegistryFile(const std::string& path) {
   SetEnvironmentVariableA("TAVILON_REGISTRY", path.empty() ? nullptr : path.c_str());
+}
+
+bool DriveMapSupported() { return true; }
+
+void UseDriveMap(const std::vector<std::string>& entries) {
+  // TAVILON_DRIVES holds "X=DIR" entries separated by ':'.
+  std::string map;
+  for (const std::string& entry : entries) {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::absolute(entry.substr(2), ec);
+    if (!map.empty()) map += ':';
+    map += entry.substr(0, 2) + (ec ? entry.substr(2) : dir.string());
+  }
+  SetEnvironmentVariableA("TAVILON_DRIVES", map.c_str());
+}
+
+FILE* CreateNewFile(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, "wb");
+  if (!file) close(fd);
+  return file;
 }
 
 bool WriteReportText(FILE* stream, const std::string& text) {

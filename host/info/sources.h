@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/answer_files.h"
-#include "host/smbios_source.h"
+#include "host/lib/answer_files.h"
+#include "host/lib/smbios_source.h"
 
 class CInfoItem;
 class EntryServer;

@@ -1,12 +1,12 @@
-#include "host/smbios_source.h"
+#include "host/lib/smbios_source.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
-#include "frame/host_entries.h"
-#include "host/entry_server.h"
+#include "collectors/smbios_reader.h"
+#include "host/lib/entry_server.h"
 
 namespace {
 
@@ -29,12 +29,6 @@ std::string Hex(uint64_t v) {
 bool StartsWith(const std::vector<uint8_t>& bytes, const char* anchor, size_t at = 0) {
   size_t n = strlen(anchor);
   return bytes.size() >= at + n && memcmp(bytes.data() + at, anchor, n) == 0;
-}
-
-uint64_t Little(const std::vector<uint8_t>& b, size_t at, int width) {
-  uint64_t v = 0;
-  for (int i = width - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<size_t>(i)];
-  return v;
 }
 
 bool Fail(std::string* error, const std::string& text) {
@@ -83,8 +77,11 @@ bool SmbiosTable::LoadBytes(std::vector<uint8_t> bytes, const std::string& name,
       return Fail(error, name + ": entry point \"_SM3_\" cut short (" +
                              std::to_string(bytes.size()) + " bytes)");
     }
-    address = Little(bytes, 0x10, 8);
-    length = Little(bytes, 0x0C, 4);
+    uint32_t maximum = 0;
+    smbios::ByteView ep(bytes.data(), bytes.size());
+    ep.Qword(0x10, &address);
+    ep.Dword(0x0C, &maximum);
+    length = maximum;
     lengthIsMaximum = true;
   } else if (StartsWith(bytes, "_SM_")) {
     if (bytes.size() < kSmSize) {
@@ -94,8 +91,13 @@ bool SmbiosTable::LoadBytes(std::vector<uint8_t> bytes, const std::string& name,
     if (!StartsWith(bytes, "_DMI_", 0x10)) {
       return Fail(error, name + ": entry point \"_SM_\" without \"_DMI_\" at 0x10");
     }
-    address = Little(bytes, 0x18, 4);
-    length = Little(bytes, 0x16, 2);
+    uint32_t at = 0;
+    uint16_t size = 0;
+    smbios::ByteView ep(bytes.data(), bytes.size());
+    ep.Dword(0x18, &at);
+    ep.Word(0x16, &size);
+    address = at;
+    length = size;
   } else {
     return LoadRaw(std::move(bytes), error) ||
            Fail(error, name + ": " + (error ? *error : std::string("unusable table")));
@@ -140,7 +142,6 @@ bool SmbiosTable::LoadRaw(std::vector<uint8_t> table, std::string* error) {
 
 void SmbiosTable::Walk() {
   const uint8_t* base = table_.data();
-  const uint8_t* end = base + table_.size();
   size_t offset = 0;
   while (offset < table_.size()) {
     size_t left = table_.size() - offset;
@@ -149,8 +150,9 @@ void SmbiosTable::Walk() {
                           std::to_string(left) + " bytes left); walk stopped");
       return;
     }
-    uint8_t type = base[offset];
-    size_t length = base[offset + 1];
+    const smbios::StructureView structure(base + offset, left);
+    const uint8_t type = structure.type();
+    const size_t length = structure.length();
     if (length < kHeaderSize) {
       warnings_.push_back("structure at offset " + Hex(offset) + " (type " +
                           std::to_string(type) + ") has length " + std::to_string(length) +
@@ -163,8 +165,8 @@ void SmbiosTable::Walk() {
                           ") runs past the end of the table; walk stopped");
       return;
     }
-    const uint8_t* next = SkipStringSet(base + offset + length, end);
-    if (!next) {
+    const size_t size = structure.TotalSize();
+    if (size == 0) {
       // An end-of-table structure may close the table without its string set.
       if (type == kEndOfTable) return;
       warnings_.push_back("structure at offset " + Hex(offset) + " (type " +
@@ -172,7 +174,6 @@ void SmbiosTable::Walk() {
                           "the end of the table; walk stopped");
       return;
     }
-    size_t size = static_cast<size_t>(next - (base + offset));
     structures_.push_back(Structure{offset, size, type});
     if (type == kEndOfTable) return;
     offset += size;

@@ -1,7 +1,7 @@
 #include <climits>
 #include <vector>
 
-#include "host/info_platform.h"
+#include "host/info/platform.h"
 #include "tav/platform.h"
 
 namespace {

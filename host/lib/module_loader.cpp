@@ -1,6 +1,6 @@
-#include "host/module_loader.h"
+#include "host/lib/module_loader.h"
 
-#include "host/module_name.h"
+#include "host/lib/module_name.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "items/info_item.h"
 #include "resources/cp932_text.h"
 #include "textcodec/escape_codec.h"
-#include "textcodec/text_services.h"
+#include "textcodec/line_wrap.h"
 
 extern const Cp932Text kLabelCodeTable[];
 extern const int kLabelCodeTable_count;

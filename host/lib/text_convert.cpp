@@ -1,4 +1,4 @@
-#include "host/text_convert.h"
+#include "host/lib/text_convert.h"
 
 #include <climits>
 #include <vector>

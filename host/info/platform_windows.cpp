@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "host/info_platform.h"
+#include "host/info/platform.h"
 #include "tav/platform.h"
 
 namespace {
@@ -38,6 +38,18 @@ bool CheckRegistryFile(const std::string& path, std::string* error) {
 }
 
 void UseRegistryFile(const std::string&) {}
+
+FILE* CreateNewFile(const std::string& path) {
+  int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666);
+  if (fd < 0) return nullptr;
+  FILE* file = _fdopen(fd, "wb");
+  if (!file) _close(fd);
+  return file;
+}
+
+bool DriveMapSupported() { return false; }
+
+void UseDriveMap(const std::vector<std::string>&) {}
 
 bool WriteReportText(FILE* stream, const std::string& text) {
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));

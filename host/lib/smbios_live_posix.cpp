@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/smbios_source.h"
+#include "host/lib/smbios_source.h"
 
 namespace {
 

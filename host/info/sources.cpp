@@ -1,11 +1,11 @@
-#include "host/info_sources.h"
+#include "host/info/sources.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "host/entry_server.h"
-#include "host/info_options.h"
-#include "host/info_platform.h"
+#include "host/lib/entry_server.h"
+#include "host/info/options.h"
+#include "host/info/platform.h"
 #include "items/info_item.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
 // There is no WMI service outside Windows: every live query answers nothing.
-#include "host/answer_files.h"
+#include "host/lib/answer_files.h"
 
 CInfoItem* QueryLiveWmi(const std::string&, const std::string&) { return nullptr; }

@@ -1,4 +1,4 @@
-#include "host/answer_files.h"
+#include "host/lib/answer_files.h"
 
 #include <cstring>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "host/text_convert.h"
+#include "host/lib/text_convert.h"
 #include "items/info_item.h"
 
 namespace {

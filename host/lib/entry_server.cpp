@@ -1,4 +1,4 @@
-#include "host/entry_server.h"
+#include "host/lib/entry_server.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/info_json.h"
+#include "host/info/json.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,8 +1,9 @@
-// What tavilon-info does differently on Windows and elsewhere (info_platform_windows.cpp,
-// info_platform_posix.cpp).
+// What tavilon-info does differently on Windows and elsewhere (platform_windows.cpp,
+// platform_posix.cpp).
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Standard output and error take bytes as they are (no line-feed translation).
 void PrepareStandardStreams();
@@ -19,7 +20,19 @@ bool CheckRegistryFile(const std::string& path, std::string* error);
 // Must run before the plug-in or anything else first touches the registry.
 void UseRegistryFile(const std::string& path);
 
-// An item text (code page 932) in UTF-8 (info_text.cpp).
+// Whether drive letters can be mapped to folders (--drive). On Windows the system has its
+// own drives.
+bool DriveMapSupported();
+
+// Makes the platform layer's drive map hold the entries ("X=DIR" each, folders made
+// absolute) before anything resolves a drive path.
+void UseDriveMap(const std::vector<std::string>& entries);
+
+// Creates a new file for writing, never opening one that exists (nor following a link at
+// the name); null when it cannot.
+FILE* CreateNewFile(const std::string& path);
+
+// An item text (code page 932) in UTF-8 (text.cpp).
 std::string ItemTextToUtf8(const std::string& text);
 
 // Writes report text (code page 932) to the stream: to a Windows console in its own

@@ -1,4 +1,4 @@
-#include "host/info_capture.h"
+#include "host/info/capture.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include <system_error>
 #include <utility>
 
-#include "host/info_json.h"
-#include "host/info_sources.h"
-#include "host/text_convert.h"
+#include "host/info/json.h"
+#include "host/info/sources.h"
+#include "host/lib/text_convert.h"
 #include "items/info_item.h"
 #include "tav/platform.h"
 

@@ -1,0 +1,58 @@
+// "tavilon-info capture DIR": writes the sources (the live machine by default) to a
+// capture folder that --machine DIR replays anywhere.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/info/capture.h"
+#include "host/info/commands.h"
+#include "host/info/options.h"
+#include "host/info/sources.h"
+
+namespace {
+
+struct CaptureOptions {
+  InfoOptions sources;
+  std::string dir;
+};
+
+}  // namespace
+
+void RegisterCaptureCommand(ToolCli& cli) {
+  static CaptureOptions options;
+  CLI::App* app = cli.Add(
+      "capture", "write the sources (the live machine by default) to the folder DIR",
+      kSharedRegistry | kSharedMachine | kSharedDrive, {}, [](CommandContext& ctx) {
+        if (options.dir.empty()) {
+          ctx.Say("capture needs DIR, the folder to write");
+          return kExitUsage;
+        }
+        options.sources.registryFile = ctx.common.registryFile;
+        options.sources.machineDir = ctx.common.machineDir;
+        InfoSources sources;
+        std::vector<std::string> notes;
+        std::string error;
+        switch (sources.Load(options.sources, &notes, &error)) {
+          case InfoSources::Result::ok: break;
+          case InfoSources::Result::usage: ctx.Say(error); return kExitUsage;
+          case InfoSources::Result::unreadable: ctx.Say(error); return kExitUnreadable;
+        }
+        for (const std::string& note : notes) ctx.Say(note);
+        std::vector<std::string> written;
+        if (!WriteCapture(options.dir, sources, &written, &error)) {
+          ctx.Say(error);
+          return kExitUnreadable;
+        }
+        if (written.empty()) {
+          ctx.Say("nothing to capture: the sources hold no SMBIOS table, WMI answers, "
+                  "BIOS-extension answers or registry keys of the product");
+          return kExitUnreadable;
+        }
+        for (const std::string& path : written) printf("wrote %s\n", path.c_str());
+        return fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
+      });
+  app->add_option("DIR", options.dir, "the folder to write")->type_name("DIR");
+  AddSourceOptions(app, options.sources);
+}

@@ -1,0 +1,192 @@
+// The command line: CLI11 parses it; its errors are said in the tool's own words, one
+// line, exit status 2.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <regex>
+
+#include "host/info/commands.h"
+#include "host/info/platform.h"
+#include "tav/platform.h"
+
+namespace {
+
+// A CLI11 error as one line of ours.
+std::string UsageLine(const CLI::ParseError& e) {
+  const std::string what = e.what();
+  std::smatch m;
+  static const std::regex missing("^(-[-\\w]+): 1 required (.+) missing$");
+  static const std::regex twice("^(-[-\\w]+): At Most 1 required but received \\d+$");
+  static const std::regex invalid("^(-[-\\w]+): (.*)$");
+  if (std::regex_match(what, m, missing)) return m[1].str() + " needs " + m[2].str();
+  if (std::regex_match(what, m, twice)) return m[1].str() + " given twice";
+  if (dynamic_cast<const CLI::ValidationError*>(&e) && std::regex_match(what, m, invalid))
+    return m[1].str() + " " + m[2].str();
+  return what;
+}
+
+// The arguments an app did not take: an option it does not know, or a stray argument.
+std::string ExtraLine(const std::vector<std::string>& extras, const CLI::App& app,
+                      const CLI::App* parent) {
+  const std::string& first = extras.front();
+  if (first.size() > 1 && first[0] == '-') {
+    std::string name = first.substr(0, first.find('='));
+    if (parent && parent->get_option_no_throw(name))
+      return name + " does not apply to " + app.get_name();
+    return "unknown option " + name;
+  }
+  return "unexpected argument \"" + first + "\"";
+}
+
+int UsageError(const std::string& line) {
+  SayLine(line);
+  fputs("Try 'tavilon-info --help'.\n", stderr);
+  return kExitUsage;
+}
+
+bool ValidDrive(const std::string& entry) {
+  return entry.size() >= 3 && entry[1] == '=' &&
+         ((entry[0] >= 'A' && entry[0] <= 'Z') || (entry[0] >= 'a' && entry[0] <= 'z'));
+}
+
+}  // namespace
+
+void SayLine(const std::string& line) { fprintf(stderr, "tavilon-info: %s\n", line.c_str()); }
+
+void CommandContext::Say(const std::string& line) const { SayLine(line); }
+
+ToolCli::ToolCli(CLI::App& app) : app_(app) {
+  app_.allow_extras();
+  app_.require_subcommand(0, 1);
+}
+
+void ToolCli::AddShared(CLI::App* app, unsigned shared, const std::vector<std::string>& formats) {
+  auto nonEmpty = [](const std::string& value) {
+    return value.empty() ? std::string("needs a non-empty value") : std::string();
+  };
+  if (shared & kSharedFormat) {
+    std::string list;
+    for (size_t i = 0; i < formats.size(); ++i)
+      list += (i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + formats[i];
+    app->add_option("--format", common_.format, "output format: " + list)
+        ->type_name("FORMAT")
+        ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+        ->check([formats, list](const std::string& value) {
+          for (const std::string& f : formats)
+            if (f == value) return std::string();
+          return "must be " + list + ", not \"" + value + "\"";
+        });
+  }
+  if (shared & kSharedOutput) {
+    app->add_option("-o,--output", common_.outputFile, "write to FILE instead of standard output")
+        ->type_name("FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+        ->check(nonEmpty);
+  }
+  if (shared & kSharedRegistry) {
+    app->add_option("--registry", common_.registryFile,
+                    "registry values (.reg file); not on Windows, where the plug-in reads "
+                    "the system registry")
+        ->type_name("FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+        ->check(nonEmpty);
+  }
+  if (shared & kSharedMachine) {
+    app->add_option("--machine", common_.machineDir, "a capture folder to replay")
+        ->type_name("DIR")
+        ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+        ->check(nonEmpty);
+  }
+  if (shared & kSharedDrive) {
+    app->add_option("--drive", common_.drives,
+                    "map the drive letter X to the folder DIR (repeatable; not on Windows)")
+        ->type_name("X=DIR")
+        ->check([](const std::string& value) {
+          return ValidDrive(value) ? std::string()
+                                   : "must be a drive letter, \"=\" and a folder, not \"" +
+                                         value + "\"";
+        });
+  }
+}
+
+CLI::App* ToolCli::Add(const std::string& name, const std::string& description,
+                       unsigned shared, std::vector<std::string> formats, CommandRun run) {
+  CLI::App* app = app_.add_subcommand(name, description);
+  app->allow_extras();
+  AddShared(app, shared, formats);
+  commands_.push_back(Command{app, shared, std::move(formats), std::move(run)});
+  return app;
+}
+
+void ToolCli::SetDefault(unsigned shared, std::vector<std::string> formats, CommandRun run) {
+  AddShared(&app_, shared, formats);
+  default_ = Command{&app_, shared, std::move(formats), std::move(run)};
+}
+
+int ToolCli::Run(int argc, char** argv) {
+  // "--name=" with nothing after it: CLI11 would call the value missing.
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg.size() > 3 && arg.compare(0, 2, "--") == 0 && arg.back() == '=' &&
+        arg.find('=') == arg.size() - 1)
+      return UsageError(arg.substr(0, arg.size() - 1) + " needs a non-empty value");
+  }
+  try {
+    app_.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    // The help of the command named, or the tool's.
+    const CLI::App* shown = &app_;
+    for (const Command& c : commands_)
+      if (c.app->parsed()) shown = c.app;
+    const std::string text = shown->help();
+    fputs(text.c_str(), stdout);
+    return fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
+  } catch (const CLI::ParseError& e) {
+    return UsageError(UsageLine(e));
+  }
+  for (const Command& c : commands_) {
+    if (!c.app->parsed()) continue;
+    if (!c.app->remaining().empty()) return UsageError(ExtraLine(c.app->remaining(), *c.app, &app_));
+    if (!app_.remaining().empty()) return UsageError(ExtraLine(app_.remaining(), app_, nullptr));
+    // Options of the tree given before the command's name do not apply to it.
+    for (const CLI::Option* o : app_.get_options()) {
+      if (o->count() > 0 && !c.app->get_option_no_throw(o->get_name()))
+        return UsageError(o->get_name() + " does not apply to " + c.app->get_name());
+    }
+    return RunCommand(c);
+  }
+  if (!app_.remaining().empty()) return UsageError(ExtraLine(app_.remaining(), app_, nullptr));
+  return RunCommand(default_);
+}
+
+int ToolCli::RunCommand(const Command& command) {
+  if (command.shared & kSharedFormat && common_.format.empty() && !command.formats.empty())
+    common_.format = command.formats.front();
+  if (!common_.registryFile.empty() && !RegistryFileSupported())
+    return UsageError("--registry is not available on Windows: the plug-in reads the system "
+                      "registry");
+  if (!common_.drives.empty() && !DriveMapSupported())
+    return UsageError("--drive is not available on Windows: the system has its own drives");
+  if (!common_.drives.empty()) UseDriveMap(common_.drives);
+  CommandOutput out;
+  CommandContext context{common_, out};
+  return command.run(context);
+}
+
+int main(int argc, char** argv) {
+  PrepareStandardStreams();
+  CLI::App app("", "tavilon-info");
+  app.footer(
+      "Without a subcommand: loads the TAVILON plug-in through its exports, serves its host\n"
+      "entries from the sources and shows the machine-information tree it answers (--format\n"
+      "json: each item as {\"name\", \"value\", \"attributes\", \"children\"}, texts in UTF-8;\n"
+      "--format stored: the tree's stored form, needs --output). Each subcommand has its own\n"
+      "--help.\n"
+      "\n"
+      "Exit status: 0 done, 1 an input could not be read or an output not written,\n"
+      "2 wrong usage.");
+  ToolCli cli(app);
+  RegisterCommands(cli);
+  return cli.Run(argc, argv);
+}

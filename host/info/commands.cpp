@@ -1,0 +1,10 @@
+// The commands of tavilon-info, in the order --help lists them.
+#include "host/info/commands.h"
+
+void RegisterTreeCommand(ToolCli& cli);
+void RegisterCaptureCommand(ToolCli& cli);
+
+void RegisterCommands(ToolCli& cli) {
+  RegisterTreeCommand(cli);
+  RegisterCaptureCommand(cli);
+}

@@ -1,0 +1,57 @@
+// The deep copy of an item tree.
+#include <memory>
+#include <vector>
+
+#include "items/display/display.h"
+#include "items/info_item.h"
+
+namespace {
+
+constexpr size_t kMaxCopiedText = 1023;
+
+// The item that a copy of `item` starts from: nameless, valueless single-child wrappers
+// are passed by.
+const CInfoItem* PastWrappers(const CInfoItem* item) {
+  while (item->child_count() == 1 && item->name().empty() && item->value().empty())
+    item = item->first_child();
+  return item;
+}
+
+CInfoItem* CopyNode(const CInfoItem& from) {
+  CInfoItem* node = new CInfoItem();
+  node->SetName(from.name().substr(0, kMaxCopiedText));
+  node->SetValue(from.value().substr(0, kMaxCopiedText));
+  node->set_attributes(from.attributes());
+  return node;
+}
+
+}  // namespace
+
+CInfoItem* CopyItemTree(const CInfoItem* item) {
+  if (!item) return nullptr;
+  const CInfoItem* source = PastWrappers(item);
+  std::unique_ptr<CInfoItem> root(CopyNode(*source));
+  // Each frame: a source item, its copy, and the next child of the source to copy.
+  struct Frame {
+    const CInfoItem* source;
+    CInfoItem* copy;
+    CInfoItem::ChildList::const_iterator next;
+  };
+  std::vector<Frame> stack;
+  stack.push_back({source, root.get(), source->children().begin()});
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.source->children().end()) {
+      stack.pop_back();
+      continue;
+    }
+    const CInfoItem* child = PastWrappers(*top.next++);
+    std::unique_ptr<CInfoItem> copy(CopyNode(*child));
+    top.copy->AppendChild(copy.get());
+    CInfoItem* appended = copy.release();
+    stack.push_back({child, appended, child->children().begin()});
+  }
+  return root.release();
+}
+
+CInfoItem* CInfoItem::CopyItemTree() const { return ::CopyItemTree(this); }

@@ -8,6 +8,10 @@
 #include "tav/win/environment.h"
 #include "tav/win/nls.h"
 #include "tav/win/registry.h"
+#include "tav/win/handle.h"
+#include "tav/win/file.h"
+#include "tav/win/folders.h"
+#include "tav/win/version.h"
 
 #define TAV_CDECL
 #define TAV_EXPORT __attribute__((visibility("default")))

@@ -1,13 +1,16 @@
-// Process environment with the Win32 buffer rules.
+// Process environment with the Win32 rules: names are found without regard to ASCII case,
+// values reach the A calls in the ANSI code page, converted from the process's own UTF-8
+// environment (and back for SetEnvironmentVariableA).
 #pragma once
 #include "tav/win/types.h"
 
 // Answers the length without the NUL when it fits in size; otherwise the size needed,
 // NUL included, with the buffer untouched. 0 and ERROR_ENVVAR_NOT_FOUND when unset.
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
-// A null value removes the variable.
+// A null value removes the variable. A variable that exists under another case keeps its
+// own name.
 BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value);
-
-// The system folder: here the folder where the system keeps its shared libraries.
-// Answers the length without the NUL, or the size needed with the NUL when it does not fit.
-UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+// Replaces each %NAME% of a set variable by its value; an unset name, an empty name and a
+// lone % stay as they stand. Answers the size of the whole expansion with its NUL; when it
+// is larger than size, the buffer receives nothing usable (size 0 writes nothing).
+DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR target, DWORD size);

@@ -29,6 +29,21 @@ typedef ULONG_PTR DWORD_PTR;
 typedef LONG LSTATUS;
 typedef DWORD REGSAM;
 typedef void* HANDLE;
+typedef HANDLE* PHANDLE;
+typedef void* PSID;
+typedef void* HLOCAL;
+typedef WORD* LPWORD;
+
+// 100-nanosecond intervals since 1601-01-01 (UTC unless a call says local).
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+typedef FILETIME* PFILETIME;
+typedef FILETIME* LPFILETIME;
+typedef const FILETIME* LPCFILETIME;
+
+#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
 
 struct HINSTANCE__;
 typedef HINSTANCE__* HINSTANCE;

@@ -1,0 +1,16 @@
+// Win32 paths to host paths through the drive map (see tav/win/file.h for the rules).
+#pragma once
+#include <string>
+
+struct ResolvedPath {
+  std::string host;            // the host path, UTF-8
+  bool parentMissing = false;  // a folder on the way does not exist (ERROR_PATH_NOT_FOUND)
+};
+
+// Resolves a Win32 path (ANSI) to a host path. On failure answers false with the Win32 error
+// set (an unmapped drive, a malformed path). Success does not mean that the path exists: a
+// missing last component is kept as written and the caller's stat tells.
+bool ResolveWin32Path(const char* path, ResolvedPath* out);
+
+// The Win32 error for an errno of a call on a resolved path.
+unsigned long Win32ErrorFor(int error, const ResolvedPath& path);

@@ -1,0 +1,146 @@
+// The drive map and the resolution of Win32 paths to host paths.
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ansi_text.h"
+#include "drive_map.h"
+#include "tav/platform.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The folder of a drive letter, or "" when the drive is not mapped.
+std::string DriveRoot(char letter) {
+  letter = UpperLetter(letter);
+  std::string root = letter == 'C' ? "/" : "";
+  const char* map = getenv("TAVILON_DRIVES");
+  if (!map) return root;
+  const char* p = map;
+  while (*p) {
+    const char* end = strchr(p, ':');
+    if (!end) end = p + strlen(p);
+    if (end - p >= 3 && IsLetter(p[0]) && p[1] == '=' && UpperLetter(p[0]) == letter) {
+      root.assign(p + 2, end);
+    }
+    p = *end ? end + 1 : end;
+  }
+  return root;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// The entry of dir named name, exactly or else without regard to ASCII case; "" if none.
+std::string FindEntry(const std::string& dir, const std::string& name) {
+  std::string exact = Join(dir, name);
+  struct stat st;
+  if (lstat(exact.c_str(), &st) == 0) return name;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return std::string();
+  std::string found;
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+}  // namespace
+
+bool ResolveWin32Path(const char* path, ResolvedPath* out) {
+  *out = ResolvedPath();
+  if (!path || !*path) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  const std::string text = AnsiToUtf8(path);
+  size_t at = 0;
+  std::string root;
+  if (text.size() >= 2 && IsLetter(text[0]) && text[1] == ':') {
+    root = DriveRoot(text[0]);
+    at = 2;
+  } else if (IsSeparator(text[0])) {
+    if (text.size() >= 2 && IsSeparator(text[1])) {  // UNC names are not served
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+    root = DriveRoot('C');
+  } else {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+    root = cwd;
+  }
+  if (root.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  std::vector<std::string> parts;
+  while (at <= text.size()) {
+    size_t end = at;
+    while (end < text.size() && !IsSeparator(text[end])) ++end;
+    std::string part = text.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    if (part.find_first_of("<>:\"|?*") != std::string::npos) {
+      SetLastError(ERROR_INVALID_NAME);
+      return false;
+    }
+    parts.push_back(part);
+  }
+  std::string host = root;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string found = out->parentMissing ? std::string() : FindEntry(host, parts[i]);
+    if (found.empty()) {
+      if (i + 1 < parts.size()) out->parentMissing = true;
+      found = parts[i];
+    }
+    host = Join(host, found);
+  }
+  out->host = host;
+  return true;
+}
+
+unsigned long Win32ErrorFor(int error, const ResolvedPath& path) {
+  switch (error) {
+    case ENOENT:
+      return path.parentMissing ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return ERROR_ACCESS_DENIED;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return ERROR_ACCESS_DENIED;
+  }
+}

@@ -1,0 +1,26 @@
+// A temporary folder that the code under test reaches by a Win32 path on both builds: on
+// Windows by its own path, elsewhere by a drive letter mapped to it (TAVILON_DRIVES, set
+// while the object lives).
+#pragma once
+#include <string>
+
+class Win32Folder {
+ public:
+  Win32Folder();
+  ~Win32Folder();
+  Win32Folder(const Win32Folder&) = delete;
+  Win32Folder& operator=(const Win32Folder&) = delete;
+
+  // Where the test writes its fixtures.
+  const std::string& host() const { return host_; }
+  std::string Host(const std::string& relative) const;
+  // The folder and a path inside it as the Win32 calls take them ('\' separators).
+  const std::string& win32() const { return win32_; }
+  std::string Win32(const std::string& relative) const;
+
+ private:
+  std::string host_;
+  std::string win32_;
+  std::string savedDrives_;
+  bool hadDrives_ = false;
+};

@@ -1,0 +1,29 @@
+#include <cstdlib>
+
+#include "tests/support/test_files.h"
+#include "tests/support/win32_folder.h"
+
+Win32Folder::Win32Folder() : host_(MakeTempDir("win32")) {
+  const char* drives = getenv("TAVILON_DRIVES");
+  hadDrives_ = drives != nullptr;
+  if (drives) savedDrives_ = drives;
+  SetEnv("TAVILON_DRIVES", (hadDrives_ ? savedDrives_ + ":" : std::string()) + "T=" + host_);
+  win32_ = "T:\\";
+}
+
+Win32Folder::~Win32Folder() {
+  if (hadDrives_) {
+    SetEnv("TAVILON_DRIVES", savedDrives_);
+  } else {
+    UnsetEnv("TAVILON_DRIVES");
+  }
+  RemovePath(host_);
+}
+
+std::string Win32Folder::Host(const std::string& relative) const {
+  std::string path = host_ + "/";
+  for (char c : relative) path += c == '\\' ? '/' : c;
+  return path;
+}
+
+std::string Win32Folder::Win32(const std::string& relative) const { return win32_ + relative; }

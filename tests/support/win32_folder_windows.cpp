@@ -1,0 +1,15 @@
+#include "tests/support/test_files.h"
+#include "tests/support/win32_folder.h"
+
+Win32Folder::Win32Folder() : host_(MakeTempDir("win32")) {
+  win32_ = host_;
+  for (char& c : win32_)
+    if (c == '/') c = '\\';
+  if (win32_.empty() || win32_.back() != '\\') win32_ += '\\';
+}
+
+Win32Folder::~Win32Folder() { RemovePath(host_); }
+
+std::string Win32Folder::Host(const std::string& relative) const { return win32_ + relative; }
+
+std::string Win32Folder::Win32(const std::string& relative) const { return win32_ + relative; }

@@ -11,6 +11,7 @@ DriveCFolder::DriveCFolder(const std::string& name) : name_(name), root_(MakeTem
   hadDrives_ = drives != nullptr;
   if (drives) savedDrives_ = drives;
   SetEnv("TAVILON_DRIVES", (hadDrives_ ? savedDrives_ + ":" : std::string()) + "C=" + root_);
+  std::filesystem::create_directories(root_ + "/" + name_);
   ok_ = true;
 }
 
@@ -28,7 +29,6 @@ std::string DriveCFolder::HostPath(const std::string& file) const {
 }
 
 void DriveCFolder::Write(const std::string& file, const std::string& bytes) {
-  std::filesystem::create_directories(root_ + "/" + name_);
   WriteFileBytes(HostPath(file), bytes);
 }
 

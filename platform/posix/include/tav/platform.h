@@ -12,6 +12,9 @@
 #include "tav/win/file.h"
 #include "tav/win/folders.h"
 #include "tav/win/version.h"
+#include "tav/win/disk.h"
+#include "tav/win/gdi.h"
+#include "tav/win/messages.h"
 
 #define TAV_CDECL
 #define TAV_EXPORT __attribute__((visibility("default")))

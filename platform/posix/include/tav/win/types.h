@@ -24,6 +24,7 @@ typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef BOOL* LPBOOL;
 typedef uintptr_t ULONG_PTR;
+typedef uintptr_t UINT_PTR;
 typedef intptr_t LONG_PTR;
 typedef ULONG_PTR DWORD_PTR;
 typedef LONG LSTATUS;

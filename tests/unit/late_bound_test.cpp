@@ -16,6 +16,25 @@ bool SystemHas(const char* module) {
 
 int Channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
 
+TEST(LateBound, SystemModulesHandOutTheirOwnFunctions) {
+  for (const char* name : {"KERNEL32.DLL", "kernel32.dll", "Kernel32"}) {
+    HMODULE kernel = LoadLibraryA(name);
+    ASSERT_NE(kernel, nullptr) << name;
+    typedef BOOL(WINAPI * Extended)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+    FARPROC found = GetProcAddress(kernel, "GetDiskFreeSpaceExA");
+    ASSERT_NE(found, nullptr) << name;
+    Extended extended = reinterpret_cast<Extended>(reinterpret_cast<void*>(found));
+    ULARGE_INTEGER available, total;
+    EXPECT_TRUE(extended("C:\\", &available, &total, nullptr)) << name;
+    EXPECT_GT(total.QuadPart, 0u) << name;
+    SetLastError(0);
+    EXPECT_EQ(GetProcAddress(kernel, "NoSuchFunction"), nullptr) << name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND)) << name;
+    EXPECT_TRUE(FreeLibrary(kernel)) << name;
+  }
+  EXPECT_NE(GetModuleHandleA("kernel32.dll"), nullptr);
+}
+
 TEST(LateBound, AlphaBlendBetweenMemoryCanvases) {
   MemoryCanvases canvases(0x00102030, 0x00F0C090);
   const BLENDFUNCTION half = {AC_SRC_OVER, 0, 128, 0};

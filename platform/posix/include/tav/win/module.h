@@ -5,6 +5,12 @@
 // (LD_LIBRARY_PATH, the run path, the system folders). Only LoadLibraryA, which keeps the
 // older Windows order, also looks in the current directory, after both. A name with a
 // slash or backslash is a path; backslashes count as slashes.
+//
+// The system modules the layer provides itself (KERNEL32.DLL) are found first, by name in
+// any letter case: always loaded, they hand out the layer's own functions of that module,
+// and releasing them does nothing. Other system modules (user32, msimg32, ...) are not
+// there, so a call that looks them up at run time finds nothing, as on a system without
+// them.
 #pragma once
 #include "tav/win/types.h"
 

@@ -5,14 +5,27 @@
 namespace {
 
 bool KeyExists(const std::string& key) {
+  if (key == "HKCU") return true;  // the root itself
   HKEY h = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
-    return false;
+  std::string path;
+  HKEY root = SeedRoot(key, &path);
+  if (path.empty()) return true;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
   RegCloseKey(h);
   return true;
 }
 
 }  // namespace
+
+HKEY SeedRoot(const std::string& key, std::string* path) {
+  static const char kUser[] = "HKCU\\";
+  if (key.compare(0, sizeof kUser - 1, kUser) == 0) {
+    *path = key.substr(sizeof kUser - 1);
+    return HKEY_CURRENT_USER;
+  }
+  *path = key;
+  return HKEY_LOCAL_MACHINE;
+}
 
 RegistrySeed::~RegistrySeed() {
   if (!applied_) return;
@@ -67,11 +80,13 @@ bool RegistrySeed::Apply(std::string* error) {
 
 bool DeleteRegistryTree(const std::string& key) {
   // Depth first without recursion: a key goes once it has no subkeys left.
-  std::vector<std::string> pending{key};
+  std::string below;
+  const HKEY root = SeedRoot(key, &below);
+  std::vector<std::string> pending{below};
   while (!pending.empty()) {
     const std::string current = pending.back();
     HKEY h = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, current.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(root, current.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) {
       pending.pop_back();
       continue;
     }
@@ -84,10 +99,10 @@ bool DeleteRegistryTree(const std::string& key) {
       continue;
     }
     pending.pop_back();
-    if (RegDeleteKeyA(HKEY_LOCAL_MACHINE, current.c_str()) != ERROR_SUCCESS) return false;
+    if (RegDeleteKeyA(root, current.c_str()) != ERROR_SUCCESS) return false;
   }
   HKEY h = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
+  if (RegOpenKeyExA(root, below.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
     RegCloseKey(h);
     return false;
   }

@@ -18,7 +18,8 @@ class RegistrySeed {
   RegistrySeed(const RegistrySeed&) = delete;
   RegistrySeed& operator=(const RegistrySeed&) = delete;
 
-  // A key under HKEY_LOCAL_MACHINE, made with its parents.
+  // A key under HKEY_LOCAL_MACHINE, made with its parents; a key written "HKCU\\..." goes
+  // under HKEY_CURRENT_USER instead (every key argument below takes the same form).
   RegistrySeed& Key(const std::string& key);
   // A value of the key; type and bytes as RegSetValueExA takes them ("" : the default value).
   RegistrySeed& Value(const std::string& key, const std::string& name, DWORD type,
@@ -47,8 +48,12 @@ class RegistrySeed {
   bool applied_ = false;
 };
 
-// Deletes the key under HKEY_LOCAL_MACHINE with everything below it; true when it is gone.
+// Deletes the key under HKEY_LOCAL_MACHINE (or "HKCU\\...") with everything below it; true
+// when it is gone.
 bool DeleteRegistryTree(const std::string& key);
+
+// The root and the path below it of a seed key ("HKCU\\..." or a path under HKLM).
+HKEY SeedRoot(const std::string& key, std::string* path);
 
 // Imports a registry file as the system does: regedit /s on Windows, the store's own
 // loader elsewhere. false with error when the file could not be imported.

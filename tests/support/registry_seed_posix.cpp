@@ -42,7 +42,10 @@ std::string HexList(const std::string& bytes) {
 bool RegistrySeed::Write(std::string* error) {
   std::string text = "REGEDIT4\r\n";
   for (const Entry& e : entries_) {
-    text += "\r\n[HKEY_LOCAL_MACHINE\\" + e.key + "]\r\n";
+    std::string path;
+    const bool user = SeedRoot(e.key, &path) == HKEY_CURRENT_USER;
+    text += std::string("\r\n[") + (user ? "HKEY_CURRENT_USER\\" : "HKEY_LOCAL_MACHINE\\") + path +
+            "]\r\n";
     if (!e.isValue) continue;
     text += e.name.empty() ? std::string("@") : Quoted(e.name);
     text += "=";

@@ -4,7 +4,9 @@
 bool RegistrySeed::Write(std::string* error) {
   for (const Entry& e : entries_) {
     HKEY h = nullptr;
-    LSTATUS rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, e.key.c_str(), 0, nullptr, 0,
+    std::string path;
+    const HKEY root = SeedRoot(e.key, &path);
+    LSTATUS rc = RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0,
                                  KEY_ALL_ACCESS, nullptr, &h, nullptr);
     if (rc != ERROR_SUCCESS) {
       *error = "RegCreateKeyExA " + e.key + ": error " + std::to_string(rc);

@@ -196,6 +196,8 @@ TEST_F(Environment, NamesIgnoreCaseAndCountsFollowTheWin32Rules) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ENVVAR_NOT_FOUND));
   ASSERT_TRUE(SetEnvironmentVariableA("TavTestVar", nullptr));
   EXPECT_EQ(GetEnvironmentVariableA("TavTestVar", buffer, sizeof buffer), 0u);
+  // Double-byte values: Windows counts bytes; Wine 8 counts UTF-16 units and cuts the
+  // text to that many bytes. Checked in the POSIX layer's own suite (drives_posix.cpp).
 }
 
 TEST_F(Environment, ExpandLeavesUnsetNamesAndLonePercentSigns) {

@@ -15,6 +15,10 @@
 #include "tav/win/disk.h"
 #include "tav/win/gdi.h"
 #include "tav/win/messages.h"
+#include "tav/win/security.h"
+#include "tav/win/metrics.h"
+#include "tav/win/message.h"
+#include "tav/win/profile.h"
 
 #define TAV_CDECL
 #define TAV_EXPORT __attribute__((visibility("default")))

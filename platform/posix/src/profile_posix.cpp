@@ -1,0 +1,156 @@
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "drive_map.h"
+#include "tav/platform.h"
+
+namespace {
+
+// INI files are small; a file beyond this is read no further.
+const size_t kMaxFile = 16u << 20;
+
+struct Entry {
+  std::string name;
+  std::string value;
+};
+struct Section {
+  std::string name;
+  std::vector<Entry> entries;
+};
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsSpace(s[b])) ++b;
+  while (e > b && IsSpace(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+bool ReadIni(LPCSTR file, std::vector<Section>* sections) {
+  std::string name = file ? file : "";
+  if (name.empty()) return false;
+  if (name.find_first_of("\\/:") == std::string::npos) {
+    char windows[MAX_PATH + 1];
+    UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+    if (n == 0 || n >= sizeof windows) return false;
+    name = std::string(windows) + "\\" + name;
+  }
+  ResolvedPath resolved;
+  if (!ResolveWin32Path(name.c_str(), &resolved)) return false;
+  struct stat st;
+  if (stat(resolved.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::ifstream in(resolved.host, std::ios::binary);
+  if (!in) return false;
+  std::string text(kMaxFile, '\0');
+  in.read(&text[0], static_cast<std::streamsize>(kMaxFile));
+  text.resize(static_cast<size_t>(in.gcount()));
+  Section* current = nullptr;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = Trim(text.substr(at, end - at));
+    at = end + 1;
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      const size_t close = line.rfind(']');
+      if (close != std::string::npos && close > 0) {
+        sections->push_back(Section{Trim(line.substr(1, close - 1)), {}});
+        current = &sections->back();
+        continue;
+      }
+    }
+    if (!current) continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+      current->entries.push_back(Entry{line, std::string()});
+    } else {
+      current->entries.push_back(Entry{Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))});
+    }
+  }
+  return true;
+}
+
+// Copies a value as the call does: cut to size - 1, quotes of a quoted value dropped.
+DWORD CopyValue(const std::string& value, LPSTR buffer, DWORD size) {
+  std::string v = value;
+  bool quoted = false;
+  if (v.size() > 1 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) {
+    quoted = true;
+    v.erase(0, 1);
+  }
+  size_t n = v.size() < size - 1 ? v.size() : size - 1;
+  memcpy(buffer, v.data(), n);
+  buffer[n] = '\0';
+  if (quoted && size >= v.size() && n > 0) buffer[--n] = '\0';
+  return static_cast<DWORD>(n);
+}
+
+// A list of names, each with its NUL, and a final NUL; cut as the call cuts it.
+DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) {
+  if (size < 2) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  DWORD at = 0;
+  for (const std::string& n : names) {
+    if (at + n.size() + 1 > size - 1) {
+      // What fits of this name, then the closing NULs.
+      const DWORD room = size - 1 - at;
+      if (room > 0) {
+        memcpy(buffer + at, n.data(), room - 1);
+        buffer[at + room - 1] = '\0';
+      }
+      buffer[size - 1] = '\0';
+      return size - 2;
+    }
+    memcpy(buffer + at, n.c_str(), n.size() + 1);
+    at += static_cast<DWORD>(n.size() + 1);
+  }
+  buffer[at] = '\0';
+  return at;
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer,
+                               DWORD size, LPCSTR file) {
+  if (!buffer || size == 0) return 0;
+  std::vector<Section> sections;
+  const bool read = ReadIni(file, &sections);
+  if (read && !section) {
+    std::vector<std::string> names;
+    for (const Section& s : sections) names.push_back(s.name);
+    return CopyList(names, buffer, size);
+  }
+  const Section* found = nullptr;
+  for (const Section& s : sections) {
+    if (section && strcasecmp(s.name.c_str(), section) == 0) {
+      found = &s;
+      break;
+    }
+  }
+  if (found && !key) {
+    std::vector<std::string> names;
+    for (const Entry& e : found->entries) names.push_back(e.name);
+    return CopyList(names, buffer, size);
+  }
+  if (found) {
+    for (const Entry& e : found->entries) {
+      if (strcasecmp(e.name.c_str(), key) == 0) return CopyValue(e.value, buffer, size);
+    }
+  }
+  std::string fallback = defaultText ? defaultText : "";
+  while (!fallback.empty() && fallback.back() == ' ') fallback.pop_back();
+  const size_t n = fallback.size() < size - 1 ? fallback.size() : size - 1;
+  memcpy(buffer, fallback.data(), n);
+  buffer[n] = '\0';
+  return static_cast<DWORD>(n);
+}

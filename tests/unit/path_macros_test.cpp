@@ -1,0 +1,187 @@
+// The path macros over a registry fixture, an INI fixture and the environment: every row
+// of the macro table and its edge cases, the same assertions on both builds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tav/platform.h"
+#include "tests/support/registry_seed.h"
+#include "tests/support/test_files.h"
+#include "tests/support/win32_folder.h"
+#include "textcodec/path_macros.h"
+
+namespace {
+
+const char kKey[] = "SOFTWARE\\TavilonMacroTest";
+const char kProductKey[] = "SOFTWARE\\Veltran\\Kelvoran";
+
+template <typename Call>
+std::string Folder(Call call) {
+  char buffer[MAX_PATH + 1];
+  UINT n = call(buffer, sizeof buffer);
+  return std::string(buffer, n < sizeof buffer ? n : 0);
+}
+
+class PathMacros : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(DeleteRegistryTree(kProductKey)) << "the product's key is left over";
+    std::string full(1024, 'b');     // fills the read buffer, no NUL
+    std::string tooBig(1025, 'c');   // larger than the buffer
+    seed_.Text(kKey, "Serial", "12-34-56")
+        .Text(kKey, "Plain", "1234")
+        .Text(kKey, "Under_Score", "us")
+        .Text(kKey, "Long", std::string(300, 'a'))
+        .Value(kKey, "Full", REG_BINARY, full)
+        .Value(kKey, "TooBig", REG_BINARY, tooBig)
+        .Text(kKey, "Nested", "$(UNKNOWN)in")
+        .Text(std::string(kKey) + "\\\x83\x5F", "V", "dbcs")
+        .Text("HKCU\\Software\\TavilonMacro_App", "Install_Dir", "D:\\App")
+        .Text("HKCU\\Software\\TavilonMacroX", "Name", "nm");
+    std::string error;
+    ASSERT_TRUE(seed_.Apply(&error)) << error;
+    WriteFileBytes(folder_.Host("app.ini"),
+                   "[Main]\r\nDir=C:\\Apps\\X\r\nSerial = A-B-C\r\n[Other]\r\nDir=other\r\n");
+    ini_ = folder_.Win32("app.ini");
+    for (const char* n : {"TMP", "TavMacroTemp", "TavMacro(B)", "TavMacroLoop"}) {
+      char value[MAX_PATH + 1];
+      DWORD k = GetEnvironmentVariableA(n, value, sizeof value);
+      saved_.push_back({n, k && k < sizeof value ? std::string(value) : std::string("\x01")});
+    }
+  }
+  void TearDown() override {
+    for (const auto& s : saved_) {
+      SetEnvironmentVariableA(s.first.c_str(), s.second == "\x01" ? nullptr : s.second.c_str());
+    }
+  }
+
+  RegistrySeed seed_;
+  Win32Folder folder_;
+  std::string ini_;
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+struct Case {
+  std::string text;
+  std::string expanded;
+};
+
+void ExpectAll(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(ExpandMacros(c.text), c.expanded) << c.text;
+}
+
+TEST_F(PathMacros, FolderRowsAndTheLeadingBackslashRule) {
+  const std::string windows = Folder(GetWindowsDirectoryA);
+  const std::string system = Folder(GetSystemDirectoryA);
+  ASSERT_FALSE(windows.empty());
+  SetEnvironmentVariableA("TMP", "C:\\TEMP");
+  ExpectAll({
+      {"$(WINDIR)", windows},
+      {"$(WINDIR)\\x.ini", windows + "\\x.ini"},
+      {"$(WINSYS)\\drivers", system + "\\drivers"},
+      {"$(WINTMP)", "C:\\TEMP"},
+      {"$(WINTMP)\\f", "C:\\TEMP\\f"},
+      {"$(UNKNOWN)\\bin\\x.exe", "bin\\x.exe"},
+      {"a$(UNKNOWN)\\b", "a\\b"},
+      {"$(UNKNOWN)$(UNKNOWN)\\c", "c"},
+      {"$(FOO)", "$(FOO)"},
+      {"no macro", "no macro"},
+      {"", ""},
+      // A lead byte before "$" makes "$(" no opener.
+      {"\x81$(WINDIR)", "\x81$(WINDIR)"},
+  });
+  // The lowest row first, wherever it stands.
+  EXPECT_EQ(ExpandFirstMacro("$(WINSYS)\\$(WINDIR)"), "$(WINSYS)\\" + windows);
+  EXPECT_EQ(ExpandMacros("$(WINSYS)\\$(WINDIR)"), system + "\\" + windows);
+  EXPECT_EQ(ExpandFirstMacro("$(FOO)"), "$(FOO)");
+  SetEnvironmentVariableA("TMP", "C:\\");
+  EXPECT_EQ(ExpandMacros("$(WINTMP)"), "C:");
+}
+
+TEST_F(PathMacros, InstallPathRows) {
+  EXPECT_EQ(GetInstallPath(), "");
+  ExpectAll({
+      {"$(QKTXR)\\x", "x"},
+      {"$(TXREXECDRV)\\y", "C:\\y"},
+  });
+  RegistrySeed product;
+  product.Text(kProductKey, "InstallPath", "D:\\Kelvoran");
+  std::string error;
+  ASSERT_TRUE(product.Apply(&error)) << error;
+  EXPECT_EQ(GetInstallPath(), "D:\\Kelvoran");
+  ExpectAll({
+      {"$(QKTXR)\\x", "D:\\Kelvoran\\x"},
+      {"$(TXREXECDRV)\\y", "D:\\Kelvoran\\y"},
+  });
+  RegistrySeed relative;
+  relative.Text(kProductKey, "InstallPath", "Kelvoran");
+  ASSERT_TRUE(relative.Apply(&error)) << error;
+  EXPECT_EQ(ExpandMacros("$(TXREXECDRV)\\y"), "C:\\y");
+}
+
+TEST_F(PathMacros, RegistryRows) {
+  const std::string key = kKey;
+  ExpectAll({
+      {"$(REG_HKLM_SOFTWARE\\Missing_Path)\\bin", "%NOTFOUND%bin"},
+      {"$(REG_HKLM_" + key + "_Missing)\\bin", "%NOTFOUND%bin"},
+      {"$(REG_HKLM_" + key + "_Plain)\\bin", "1234\\bin"},
+      {"$(REG_HKLM_" + key + "_Under_Score)", "us"},
+      {"$(REG_OTHER_" + key + "_Plain)", "1234"},      // any other hive name: HKLM
+      {"$(REG_HKCU_" + key + "_Plain)", "%NOTFOUND%"},  // names are case-sensitive
+      {"$(REG_hkcu_" + key + "_Plain)", "1234"},
+      {"$(REG_HKLM_" + key + "\\\x83\x5F_V)", "dbcs"},  // '_' as a trail byte stays
+      {"$(REG2_HKCU;Software\\TavilonMacro_App;Install_Dir)", "D:\\App"},
+      {"$(REG2_HKLM;" + key + ";Plain)", "1234"},
+      {"$(REGEX_#_HKLM#" + key + "#Serial#-)", "123456"},
+      {"$(REGEX_#_HKLM#" + key + "#Plain#-)", "1234"},
+      {"$(REGEX_#_HKLM#" + key + "#Serial#<EMPTY>)", "12-34-56"},
+      {"$(REGEX_#_HKLM#" + key + "#Serial)", "12-34-56"},
+      {"$(REGEX_--_HKLM--" + key + "--Serial--34)", "12--56"},
+      {"$(REGEX_<US>_HKCU_Software\\TavilonMacroX_Name)", "nm"},
+      {"$(REGEX_#_HKLM#" + key + "#Missing#-)\\x", "%NOTFOUND%x"},
+      // Values are cut to 260; one filling the 1024-byte buffer ends there; a larger one
+      // cannot be read.
+      {"$(REG_HKLM_" + key + "_Long)", std::string(260, 'a')},
+      {"$(REG_HKLM_" + key + "_Full)", std::string(260, 'b')},
+      {"$(REG_HKLM_" + key + "_TooBig)", "%NOTFOUND%"},
+      // Replacements are expanded in turn.
+      {"$(REG_HKLM_" + key + "_Nested)", "in"},
+  });
+}
+
+TEST_F(PathMacros, EnvironmentAndIniRows) {
+  SetEnvironmentVariableA("TavMacroTemp", "C:\\T");
+  SetEnvironmentVariableA("TavMacro(B)", "paren");
+  ExpectAll({
+      {"$(ENV_TavMacroTemp)\\x", "C:\\T\\x"},
+      {"x$(ENV_TavMacroTemp)y", "xC:\\Ty"},
+      {"$(ENV_TavMacro(B))", "paren"},
+      {"$(ENV_TavMacroTemp", "C:\\T"},  // runs to the end of the text
+      {"$(INIEX_|_" + ini_ + "|Main|Dir|<EMPTY>)", "C:\\Apps\\X"},
+      {"$(INIEX_|_" + ini_ + "|MAIN|dir)\\y", "C:\\Apps\\X\\y"},
+      {"$(INIEX_|_" + ini_ + "|Main|Serial|-)", "ABC"},
+      {"$(INIEX_|_" + ini_ + "|Main|Missing|<EMPTY>)\\z", "%NOTFOUND%\\z"},
+      {"$(INIEX_|_" + ini_ + "|Nowhere|Dir)", "%NOTFOUND%"},
+      {"$(INIEX_|_" + folder_.Win32("none.ini") + "|Main|Dir)", "%NOTFOUND%"},
+  });
+  SetEnvironmentVariableA("TavMacroTemp", nullptr);
+  EXPECT_EQ(ExpandMacros("$(ENV_TavMacroTemp)\\x"), "%TavMacroTemp%\\x");
+}
+
+TEST_F(PathMacros, ExpansionAlwaysEnds) {
+  const std::string key = kKey;
+  // Without its closing parenthesis a macro and the rest stay as they are.
+  ExpectAll({
+      {"$(REG_HKLM_" + key + "_Plain", "$(REG_HKLM_" + key + "_Plain"},
+      {"$(INIEX_|_x|y", "$(INIEX_|_x|y"},
+      {"a$(REGEX_#_b$(UNKNOWN)", "a$(REGEX_#_b"},
+  });
+  // A value that holds its own macro grows by one character a round, up to the bound.
+  SetEnvironmentVariableA("TavMacroLoop", "$(ENV_TavMacroLoop)x");
+  const std::string looped = ExpandMacros("$(ENV_TavMacroLoop)");
+  EXPECT_EQ(looped, "$(ENV_TavMacroLoop)" + std::string(kMaxMacroRounds, 'x'));
+}
+
+}  // namespace

@@ -23,7 +23,6 @@ std::string TablePath(const char* name) {
   return std::string(TAV_BENCH_CORPUS_DIR) + "/smbios/" + name + ".dmi";
 }
 
-
 // Serves a recorded table through entry 1 while it lives.
 class Served {
  public:

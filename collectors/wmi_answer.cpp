@@ -1,7 +1,6 @@
 #include "collectors/wmi_answer.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "frame/log_bridge.h"
 #include "items/info_item.h"

@@ -23,7 +23,6 @@ const Field kUserFields[] = {
     {kLabelDepartment, "Department"}, {kLabelPosition, "Position"},
 };
 
-
 CInfoItem* NewGroup(int label) {
   CInfoItem* group = new CInfoItem();
   group->SetName(LoadLabelText(label));

@@ -9,11 +9,6 @@
 #include "items/info_item.h"
 #include "items/labels.h"
 
-namespace {
-
-
-}  // namespace
-
 std::string HostText(const char* buffer, size_t size) {
   const void* nul = memchr(buffer, 0, size);
   return std::string(buffer, nul ? static_cast<const char*>(nul) - buffer : size);

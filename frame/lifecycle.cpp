@@ -20,8 +20,6 @@ void DestroyRoot() {
 
 }  // namespace
 
-CInfoItem* RootItem() { return g_root; }
-
 CInfoItem* ReplaceRootItem() {
   DestroyRoot();
   g_root = new CInfoItem();

@@ -9,5 +9,3 @@ void StopLibrary();
 const char* VersionText();
 // Clears and destroys the held root (when there is one) and holds a new empty root.
 CInfoItem* ReplaceRootItem();
-// The held root item, or null.
-CInfoItem* RootItem();

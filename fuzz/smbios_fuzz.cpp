@@ -2,7 +2,6 @@
 // the six SMBIOS collectors, with the machine-name getter, over the structures it serves.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>

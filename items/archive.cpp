@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-bool CFileSink::Write(const void* data, size_t size) {
-  return file_ && fwrite(data, 1, size, file_) == size;
-}
-
 bool CMemorySink::Write(const void* data, size_t size) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
   bytes_.insert(bytes_.end(), p, p + size);

@@ -2,7 +2,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <vector>
 
@@ -17,16 +16,6 @@ class IByteSink {
  public:
   virtual ~IByteSink() = default;
   virtual bool Write(const void* data, size_t size) = 0;
-};
-
-// A sink over a stdio stream opened for writing; the caller keeps the stream.
-class CFileSink : public IByteSink {
- public:
-  explicit CFileSink(FILE* file) : file_(file) {}
-  bool Write(const void* data, size_t size) override;
-
- private:
-  FILE* file_;
 };
 
 // A sink that keeps the bytes in memory.

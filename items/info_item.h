@@ -46,10 +46,6 @@ class CInfoItem {
 
   // Child list operations. The list owns what is put into it.
   void AppendChild(CInfoItem* child) { children_.push_back(child); }
-  void PrependChild(CInfoItem* child) { children_.push_front(child); }
-  void InsertChildBefore(ChildList::const_iterator before, CInfoItem* child) {
-    children_.insert(before, child);
-  }
   // Removes the first child from the list and hands it to the caller.
   CInfoItem* RemoveFirstChild();
   // Removes the child at the position and hands it to the caller; answers the next position.

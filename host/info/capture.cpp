@@ -10,6 +10,8 @@
 
 #include "host/info/json.h"
 #include "host/info/sources.h"
+#include "host/lib/entry_server.h"
+#include "host/lib/module_loader.h"
 #include "host/lib/text_convert.h"
 #include "items/info_item.h"
 #include "tav/platform.h"
@@ -18,31 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The WMI queries the plug-in makes (the empty namespace is the system's default one,
-// written out in the file), and the BIOS-extension requests it makes.
-struct WmiQuery {
-  const char* nameSpace;  // as the plug-in asks
-  const char* fileNamespace;
-  const char* className;
-};
-const WmiQuery kWmiQueries[] = {
-    {"\\\\.\\root\\QK_WMI", "\\\\.\\root\\QK_WMI", "QK_AssetInfo"},
-    {"", "root\\cimv2", "Win32_ComputerSystem"},
-};
-
-struct BiosExtRequest {
-  uint32_t code;
-  uint32_t index;
-};
-const BiosExtRequest kBiosExtRequests[] = {
-    {0x80000000u, 0}, {0x80000001u, 1}, {0x80000001u, 2}, {0x80000001u, 3},
-    {0x80000002u, 4}, {0x80000002u, 2}, {0x80000002u, 3},
-};
-
-// The registry keys the plug-in reads, with everything below them.
-const char kProductKey[] = "SOFTWARE\\Veltran";
-
-constexpr size_t kBiosExtTextSize = 128;
+// The maker's registry keys, with everything below them: the product's key that the
+// plug-in reads and the keys of the maker's other software beside it.
+const char kMakerKey[] = "SOFTWARE\\Veltran";
+// The WMI namespace a query without one asks, as the answer file writes it.
+const char kDefaultWmiNamespace[] = "root\\cimv2";
 
 std::string Pad(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
@@ -78,31 +60,89 @@ bool WriteFile(const std::string& path, const std::string& bytes, std::string* e
   return true;
 }
 
-std::string WmiFile(const InfoSources& sources) {
+// What the plug-in asked and was answered while it ran against the sources: each WMI
+// query answered with a tree (its instances as the answer file writes them) and each
+// BIOS-extension request that succeeded, first answer of each, in the order asked.
+struct Recorded {
+  struct Wmi {
+    std::string nameSpace;
+    std::string className;
+    std::string instances;
+  };
+  struct BiosExt {
+    uint32_t code;
+    uint32_t index;
+    uint32_t status;
+    std::string text;
+  };
+  std::vector<Wmi> wmi;
+  std::vector<BiosExt> biosExt;
+};
+
+// Runs the plug-in's collection once against the sources, recording its requests.
+bool RecordRequests(const InfoSources& sources, Recorded* recorded, std::string* error) {
+  EntryServer server;
+  sources.Serve(server);
+  if (server.onEntry4) {
+    auto answer = server.onEntry4;
+    server.onEntry4 = [recorded, answer](const std::string& nameSpace,
+                                         const std::string& className, int32_t number) {
+      CInfoItem* tree = answer(nameSpace, className, number);
+      if (!tree) return tree;
+      const std::string fileNamespace = nameSpace.empty() ? kDefaultWmiNamespace : nameSpace;
+      for (const Recorded::Wmi& w : recorded->wmi)
+        if (w.nameSpace == fileNamespace && w.className == className) return tree;
+      recorded->wmi.push_back({fileNamespace, className, WmiInstancesToJson(*tree, 6)});
+      return tree;
+    };
+  }
+  if (server.onEntry6) {
+    auto answer = server.onEntry6;
+    server.onEntry6 = [recorded, answer](uint32_t code, uint32_t index, uint32_t* status,
+                                         char* text, uint32_t length) {
+      int32_t ok = answer(code, index, status, text, length);
+      if (!ok || !status || !text || length == 0) return ok;
+      for (const Recorded::BiosExt& r : recorded->biosExt)
+        if (r.code == code && r.index == index) return ok;
+      const void* nul = memchr(text, 0, length);
+      const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length;
+      recorded->biosExt.push_back({code, index, *status, std::string(text, n)});
+      return ok;
+    };
+  }
+  TavilonModule module;
+  if (!module.Load(error)) {
+    *error = "cannot load the plug-in: " + *error;
+    return false;
+  }
+  module.SetCTEntryPoint(EntryServer::Entry1(), EntryServer::Entry2(), EntryServer::Entry3(),
+                         EntryServer::Entry4(), EntryServer::Entry5(), EntryServer::Entry6());
+  module.StartDLL();
+  module.GetComputerInfo();
+  module.StopDLL();
+  module.Unload();
+  return true;
+}
+
+std::string WmiFile(const Recorded& recorded) {
   std::string body;
-  for (const WmiQuery& q : kWmiQueries) {
-    std::unique_ptr<CInfoItem> answer(sources.QueryWmi(q.nameSpace, q.className));
-    if (!answer) continue;
+  for (const Recorded::Wmi& w : recorded.wmi) {
     if (!body.empty()) body += ",\n";
-    body += "    " + JsonQuote(q.fileNamespace) + ": {\n      " + JsonQuote(q.className) +
-            ": " + WmiInstancesToJson(*answer, 6) + "\n    }";
+    body += "    " + JsonQuote(ItemTextToUtf8(w.nameSpace)) + ": {\n      " +
+            JsonQuote(ItemTextToUtf8(w.className)) + ": " + w.instances + "\n    }";
   }
   if (body.empty()) return std::string();
   return "{\n  \"namespaces\": {\n" + body + "\n  }\n}\n";
 }
 
-std::string BiosExtFile(const InfoSources& sources) {
+std::string BiosExtFile(const Recorded& recorded) {
   std::string body;
-  for (const BiosExtRequest& r : kBiosExtRequests) {
-    uint32_t status = 0;
-    char text[kBiosExtTextSize] = {0};
-    int32_t ok = sources.biosExt().Request(r.code, r.index, &status, text, sizeof text);
-    if (!ok) continue;
-    text[sizeof text - 1] = '\0';
+  for (const Recorded::BiosExt& r : recorded.biosExt) {
     if (!body.empty()) body += ",\n";
     body += "    { \"code\": " + JsonQuote(Hex32(r.code)) +
             ", \"index\": " + std::to_string(r.index) + ", \"ok\": true, \"status\": " +
-            JsonQuote(Hex32(status)) + ", \"text\": " + JsonQuote(AnsiToUtf8(text)) + " }";
+            JsonQuote(Hex32(r.status)) + ", \"text\": " + JsonQuote(ItemTextToUtf8(r.text)) +
+            " }";
   }
   if (body.empty()) return std::string();
   return "{\n  \"requests\": [\n" + body + "\n  ]\n}\n";
@@ -203,7 +243,7 @@ std::string WmiInstancesToJson(const CInfoItem& answer, int indent) {
       if (kind != kKindProperty && kind != kKindListProperty) continue;
       out += firstProperty ? "\n" : ",\n";
       firstProperty = false;
-      out += Pad(indent + 4) + JsonQuote(AnsiToUtf8(p->name())) + ": ";
+      out += Pad(indent + 4) + JsonQuote(ItemTextToUtf8(p->name())) + ": ";
       if (p->value() == "<null>") {
         out += "null";
       } else if (kind == kKindListProperty) {
@@ -212,11 +252,11 @@ std::string WmiInstancesToJson(const CInfoItem& answer, int indent) {
         for (const std::string& e : ListElements(p->value())) {
           if (!firstElement) out += ", ";
           firstElement = false;
-          out += JsonQuote(AnsiToUtf8(e));
+          out += JsonQuote(ItemTextToUtf8(e));
         }
         out += "]";
       } else {
-        out += JsonQuote(AnsiToUtf8(p->value()));
+        out += JsonQuote(ItemTextToUtf8(p->value()));
       }
     }
     out += firstProperty ? "}" : "\n" + Pad(indent + 2) + "}";
@@ -261,15 +301,15 @@ bool WriteCapture(const std::string& dir, const InfoSources& sources,
     const std::vector<uint8_t>& raw = sources.smbios().raw();
     files.emplace_back(kCaptureSmbios, std::string(raw.begin(), raw.end()));
   }
-  if (sources.hasWmi()) {
-    std::string wmi = WmiFile(sources);
+  if (sources.hasWmi() || sources.hasBiosExt()) {
+    Recorded recorded;
+    if (!RecordRequests(sources, &recorded, error)) return false;
+    std::string wmi = WmiFile(recorded);
     if (!wmi.empty()) files.emplace_back(kCaptureWmi, std::move(wmi));
-  }
-  if (sources.hasBiosExt()) {
-    std::string biosExt = BiosExtFile(sources);
+    std::string biosExt = BiosExtFile(recorded);
     if (!biosExt.empty()) files.emplace_back(kCaptureBiosExt, std::move(biosExt));
   }
-  std::string registry = ExportRegistryKey(kProductKey);
+  std::string registry = ExportRegistryKey(kMakerKey);
   if (!registry.empty()) files.emplace_back(kCaptureRegistry, std::move(registry));
   if (files.empty()) return true;
 

@@ -32,9 +32,6 @@ void UseDriveMap(const std::vector<std::string>& entries);
 // the name); null when it cannot.
 FILE* CreateNewFile(const std::string& path);
 
-// An item text (code page 932) in UTF-8 (text.cpp).
-std::string ItemTextToUtf8(const std::string& text);
-
 // Writes report text (code page 932) to the stream: to a Windows console in its own
 // characters, anywhere else in UTF-8. false when the write failed.
 bool WriteReportText(FILE* stream, const std::string& text);

@@ -7,8 +7,9 @@
 #include <system_error>
 
 #include "host/info/platform.h"
+#include "host/lib/text_convert.h"
 #include "tav/platform.h"
-#include "tav/win/regfile.h"
+#include "tav/regfile.h"
 
 void PrepareStandardStreams() {}
 

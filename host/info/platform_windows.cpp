@@ -6,24 +6,8 @@
 #include <vector>
 
 #include "host/info/platform.h"
+#include "host/lib/text_convert.h"
 #include "tav/platform.h"
-
-namespace {
-
-constexpr UINT kItemCodePage = 932;
-
-std::wstring ToWide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int n = MultiByteToWideChar(kItemCodePage, 0, text.data(), static_cast<int>(text.size()),
-                              nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(kItemCodePage, 0, text.data(), static_cast<int>(text.size()), &wide[0],
-                      n);
-  return wide;
-}
-
-}  // namespace
 
 void PrepareStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
@@ -56,7 +40,7 @@ bool WriteReportText(FILE* stream, const std::string& text) {
   DWORD mode = 0;
   if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
     fflush(stream);
-    const std::wstring wide = ToWide(text);
+    const std::wstring wide = ItemTextToWide(text);
     size_t done = 0;
     while (done < wide.size()) {
       DWORD chunk = static_cast<DWORD>(wide.size() - done > 8192 ? 8192 : wide.size() - done);

@@ -15,6 +15,7 @@
 #include "host/info/sources.h"
 #include "host/lib/entry_server.h"
 #include "host/lib/module_loader.h"
+#include "host/lib/text_convert.h"
 #include "items/archive.h"
 #include "items/info_item.h"
 #include "tav/platform.h"

@@ -19,9 +19,9 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// Utf8ToAnsi answers "" for the empty text as for a failure; the JSON parser has already
+// Utf8ToItemText answers "" for the empty text as for a failure; the JSON parser has already
 // refused text that is not UTF-8.
-std::string Ansi(const std::string& utf8) { return utf8.empty() ? utf8 : Utf8ToAnsi(utf8); }
+std::string Ansi(const std::string& utf8) { return utf8.empty() ? utf8 : Utf8ToItemText(utf8); }
 
 std::string TypeName(const Json& j) {
   switch (j.type()) {

@@ -9,7 +9,8 @@
 //   Properties keep the file's order. Namespaces and classes are matched without regard
 //   to case; a namespace may be written with or without the local-machine prefix "\\.\"
 //   and with '/' for '\'. The empty namespace of a query means "root\cimv2". Texts are
-//   converted to the ANSI code page for the answer tree. A class listed with no instances
+//   converted to the item code page (932) for the answer tree, whatever the system's ANSI
+//   code page is. A class listed with no instances
 //   answers a tree without instances; a class not listed answers null.
 // BIOS-extension answer file:
 //   { "requests": [ { "code": "0x80000000", "index": 0, "ok": true, "status": 1,

@@ -1,5 +1,4 @@
 // The running machine's SMBIOS table through the raw SMBIOS firmware-table provider.
-#include <cstdio>
 
 #include "host/lib/smbios_source.h"
 #include "tav/platform.h"

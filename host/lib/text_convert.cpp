@@ -1,33 +1,44 @@
 #include "host/lib/text_convert.h"
 
 #include <climits>
-#include <vector>
-
-#include "tav/platform.h"
 
 namespace {
 
-// Converts through UTF-16: from one code page to UTF-16, then to the other. A text longer
-// than the calls can take (INT_MAX bytes) or one that does not convert gives "".
-std::string Convert(const std::string& text, UINT from, UINT to) {
-  if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return std::string();
-  int length = static_cast<int>(text.size());
-  int wideLength = MultiByteToWideChar(from, 0, text.data(), length, nullptr, 0);
-  if (wideLength <= 0) return std::string();
-  std::vector<WCHAR> wide(static_cast<size_t>(wideLength));
-  if (MultiByteToWideChar(from, 0, text.data(), length, wide.data(), wideLength) != wideLength)
-    return std::string();
-  int size = WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return std::string();
-  std::string out(static_cast<size_t>(size), '\0');
-  if (WideCharToMultiByte(to, 0, wide.data(), wideLength, &out[0], size, nullptr, nullptr) !=
-      size)
+WideText Widen(const std::string& text, UINT from) {
+  if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return WideText();
+  const int length = static_cast<int>(text.size());
+  const int n = MultiByteToWideChar(from, 0, text.data(), length, nullptr, 0);
+  if (n <= 0) return WideText();
+  WideText wide(static_cast<size_t>(n), 0);
+  if (MultiByteToWideChar(from, 0, text.data(), length, &wide[0], n) != n) return WideText();
+  return wide;
+}
+
+std::string Narrow(const WCHAR* text, size_t length, UINT to) {
+  if (!text || length == 0 || length > static_cast<size_t>(INT_MAX)) return std::string();
+  const int wideLength = static_cast<int>(length);
+  const int n = WideCharToMultiByte(to, 0, text, wideLength, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<size_t>(n), '\0');
+  if (WideCharToMultiByte(to, 0, text, wideLength, &out[0], n, nullptr, nullptr) != n)
     return std::string();
   return out;
 }
 
 }  // namespace
 
-std::string Utf8ToAnsi(const std::string& utf8) { return Convert(utf8, CP_UTF8, CP_ACP); }
+std::string Utf8ToItemText(const std::string& utf8) {
+  const WideText wide = Widen(utf8, CP_UTF8);
+  return Narrow(wide.data(), wide.size(), kItemCodePage);
+}
 
-std::string AnsiToUtf8(const std::string& ansi) { return Convert(ansi, CP_ACP, CP_UTF8); }
+std::string ItemTextToUtf8(const std::string& text) {
+  const WideText wide = Widen(text, kItemCodePage);
+  return Narrow(wide.data(), wide.size(), CP_UTF8);
+}
+
+WideText ItemTextToWide(const std::string& text) { return Widen(text, kItemCodePage); }
+
+std::string WideToItemText(const WCHAR* text, size_t length) {
+  return Narrow(text, length, kItemCodePage);
+}

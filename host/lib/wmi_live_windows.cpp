@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/lib/answer_files.h"
+#include "host/lib/text_convert.h"
 #include "items/info_item.h"
 #include "tav/platform.h"
 
@@ -54,25 +55,9 @@ struct Bstr {
   Bstr& operator=(const Bstr&) = delete;
 };
 
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
-  return out;
-}
+std::wstring Widen(const std::string& text) { return ItemTextToWide(text); }
 
-std::string Narrow(const wchar_t* text, size_t length) {
-  if (!text || length == 0) return std::string();
-  int n = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0, nullptr,
-                              nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0)
-    WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), &out[0], n, nullptr, nullptr);
-  return out;
-}
-
-std::string Narrow(BSTR s) { return Narrow(s, s ? SysStringLen(s) : 0); }
+std::string Narrow(BSTR s) { return WideToItemText(s, s ? SysStringLen(s) : 0); }
 
 // A class name WQL takes as it is: letters, digits and underscores.
 bool PlainClassName(const std::string& name) {

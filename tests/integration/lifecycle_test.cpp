@@ -1,7 +1,6 @@
 // The plug-in's lifecycle through its exports, loaded by name as a host loads it.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 

@@ -2,7 +2,6 @@
 // the sources of the machine name, the lifetime of trees and of the host's answer trees.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>

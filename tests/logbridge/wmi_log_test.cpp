@@ -2,7 +2,6 @@
 // module receives them, for the answers that decide which lines appear.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 

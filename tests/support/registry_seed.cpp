@@ -1,6 +1,5 @@
 #include "tests/support/registry_seed.h"
 
-#include <utility>
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "tav/win/regfile.h"
+#include "tav/regfile.h"
 #include "tests/support/test_files.h"
 
 namespace {

@@ -3,9 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 // One structure: a formatted area of the given length (zero-filled, header set), then its

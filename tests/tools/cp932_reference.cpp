@@ -4,7 +4,6 @@
 //   wine cp932_reference.exe bestfit platform/posix/data/cp932_bestfit.txt
 // The modes decode and encode write full listings, for comparing the two builds.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "tests/support/cp932_survey.h"

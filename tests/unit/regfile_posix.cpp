@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tav/platform.h"
-#include "tav/win/regfile.h"
+#include "tav/regfile.h"
 #include "tests/support/test_files.h"
 
 namespace {

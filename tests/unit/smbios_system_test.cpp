@@ -2,7 +2,6 @@
 // structures served through entry 1.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>

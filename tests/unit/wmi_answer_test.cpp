@@ -2,7 +2,6 @@
 // numbers, pruning.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <memory>
 #include <string>
 #include <vector>

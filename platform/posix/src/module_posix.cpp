@@ -4,7 +4,6 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstring>
 #include <string>
 

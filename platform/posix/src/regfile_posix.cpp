@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tav/platform.h"
-#include "tav/win/regfile.h"
+#include "tav/regfile.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,7 +14,7 @@
 #include <vector>
 
 #include "tav/platform.h"
-#include "tav/win/regfile.h"
+#include "tav/regfile.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// Registry files (the form regedit and `reg export` write) for the registry store.
+// Registry files (the form regedit and `reg export` write) for the registry store of the
+// POSIX layer. Not a Win32 header: the store's own interface, for its hosts and tests.
 //
 // Accepted: "Windows Registry Editor Version 5.00" in UTF-16LE with its byte-order mark or
 // in UTF-8 (with or without the mark), and "REGEDIT4" in the ANSI code page. Lines:

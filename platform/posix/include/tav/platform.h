@@ -14,7 +14,7 @@
 #include "tav/win/version.h"
 #include "tav/win/disk.h"
 #include "tav/win/gdi.h"
-#include "tav/win/messages.h"
+#include "tav/win/message_queue.h"
 #include "tav/win/security.h"
 #include "tav/win/metrics.h"
 #include "tav/win/message.h"

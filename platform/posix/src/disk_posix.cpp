@@ -173,6 +173,19 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 }  // namespace
 
+DWORD GetLogicalDrives() {
+  DWORD drives = 1u << ('C' - 'A');
+  const char* map = getenv("TAVILON_DRIVES");
+  for (const char* p = map; p && *p;) {
+    const char* end = strchr(p, ':');
+    if (!end) end = p + strlen(p);
+    if (end - p >= 3 && IsLetter(p[0]) && p[1] == '=')
+      drives |= 1u << ((p[0] >= 'a' ? p[0] - 'a' : p[0] - 'A'));
+    p = *end ? end + 1 : end;
+  }
+  return drives;
+}
+
 BOOL GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
                        LPDWORD freeClusters, LPDWORD totalClusters) {
   struct statvfs vfs;

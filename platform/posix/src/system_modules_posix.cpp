@@ -38,6 +38,7 @@ const Function kKernel32[] = {
     TAV_FUNCTION(GetFileAttributesA),
     TAV_FUNCTION(GetFileSize),
     TAV_FUNCTION(GetLastError),
+    TAV_FUNCTION(GetLogicalDrives),
     TAV_FUNCTION(GetModuleFileNameA),
     TAV_FUNCTION(GetModuleHandleA),
     TAV_FUNCTION(GetProcAddress),

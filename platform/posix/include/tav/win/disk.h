@@ -47,6 +47,9 @@ union ULARGE_INTEGER {
 };
 typedef ULARGE_INTEGER* PULARGE_INTEGER;
 
+// The drives that exist, one bit each from bit 0 for A: C: always, and every letter the
+// drive map names.
+DWORD GetLogicalDrives();
 BOOL GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
                        LPDWORD freeClusters, LPDWORD totalClusters);
 BOOL GetDiskFreeSpaceExA(LPCSTR path, PULARGE_INTEGER availableToCaller,

@@ -12,6 +12,7 @@
 
 #include "tav/platform.h"
 #include "tests/support/registry_seed.h"
+#include "tests/support/wide_key.h"
 #include "textutil/registry_tree.h"
 
 namespace {
@@ -256,6 +257,21 @@ TEST_F(RegistryTree, DeleteGoesLeavesFirstAndPassesOverWhatStays) {
 
   DeleteRegistryTree(top_, "Missing");  // nothing there: nothing happens
   EXPECT_TRUE(Exists(kTop + "\\Existing"));
+}
+
+TEST_F(RegistryTree, DeleteEndsAtAKeyTheAnsiCallsCannotName) {
+  HKEY stubborn = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(top_, "Stubborn\\A", 0, KEY_ALL_ACCESS, &stubborn), ERROR_SUCCESS);
+  KeyOutsideCodePage wide(stubborn);
+  RegCloseKey(stubborn);
+  if (!wide.made()) GTEST_SKIP() << "the registry here has only ANSI names";
+  // The key enumerates under a name that opens nothing and deletes nothing.
+  DeleteRegistryTree(top_, "Stubborn");
+  EXPECT_TRUE(wide.Exists());
+  EXPECT_FALSE(Exists(kTop + "\\Stubborn\\B"));
+  EXPECT_FALSE(Exists(kTop + "\\Stubborn\\A\\Free"));
+  EXPECT_FALSE(Exists(kTop + "\\Stubborn\\A\\Stuck"));
+  EXPECT_TRUE(Exists(kTop + "\\Stubborn\\A"));
 }
 
 TEST_F(RegistryTree, MoveDeletesTheSourceOnlyAfterACompleteCopy) {

@@ -1,6 +1,7 @@
 // GetComputerInfo's pipeline end to end: a recorded SMBIOS table, two asset instances and
-// the BIOS extension served from answer files, without a log module and with the core
-// module beside the program (every line loads, calls and releases it).
+// the BIOS extension served from answer files, without a log module, with the core module
+// beside the program (every line loads, calls and releases it) and with the core module
+// held by the host, as a host product holds it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -101,5 +102,20 @@ void BM_GetComputerInfoCoreModule(benchmark::State& state) {
   fs::remove(PlacedModule());
 }
 BENCHMARK(BM_GetComputerInfoCoreModule)->Unit(benchmark::kMicrosecond);
+
+// A real host holds its own core module: each line's load of it only counts a reference.
+void BM_GetComputerInfoHostHoldsCoreModule(benchmark::State& state) {
+  fs::copy_file(TAV_BENCH_LOG_MODULE, PlacedModule(), fs::copy_options::overwrite_existing);
+  SetEnvironmentVariableA("TAVILON_LOG_FILE", nullptr);
+  HMODULE held = LoadLibraryA(PlacedModule().string().c_str());
+  if (!held) {
+    state.SkipWithError("the core module does not load");
+  } else {
+    Run(state);
+    FreeLibrary(held);
+  }
+  fs::remove(PlacedModule());
+}
+BENCHMARK(BM_GetComputerInfoHostHoldsCoreModule)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

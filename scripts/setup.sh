@@ -39,3 +39,32 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   fi
   $SUDO locale-gen
 fi
+
+# Google Benchmark for the Windows build: Debian ships it built for the native
+# architecture only, so the cross build compiles Debian's source package of it
+# (build/deps/benchmark).
+root=$(cd "$(dirname "$0")/.." && pwd)
+deps="$root/build/deps"
+if [ ! -f "$deps/benchmark/CMakeLists.txt" ]; then
+  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
+     ! grep -qs '^deb-src ' /etc/apt/sources.list; then
+    $SUDO tee /etc/apt/sources.list.d/tavilon-deb-src.sources >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    $SUDO apt-get update -q
+  fi
+  rm -rf "$deps/benchmark-src"
+  mkdir -p "$deps/benchmark-src"
+  (cd "$deps/benchmark-src" && apt-get source --download-only benchmark >/dev/null 2>&1) || {
+    $SUDO apt-get update -q
+    (cd "$deps/benchmark-src" && apt-get source --download-only benchmark)
+  }
+  tar -xzf "$deps"/benchmark-src/benchmark_*.orig.tar.gz -C "$deps/benchmark-src"
+  rm -rf "$deps/benchmark"
+  mv "$deps"/benchmark-src/benchmark-*/ "$deps/benchmark"
+  rm -rf "$deps/benchmark-src"
+fi

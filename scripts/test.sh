@@ -39,7 +39,7 @@ if [ -f fuzz/CMakeLists.txt ]; then
   step "fuzz build and short fuzz runs"
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs" --target fuzz-all
-  ctest --test-dir build/fuzz -R '^fuzz-' --output-on-failure
+  ctest --preset fuzz
 fi
 
 step "all tests passed"

@@ -29,17 +29,10 @@ void RegisterCaptureCommand(ToolCli& cli) {
           ctx.Say("capture needs DIR, the folder to write");
           return kExitUsage;
         }
-        options.sources.registryFile = ctx.common.registryFile;
-        options.sources.machineDir = ctx.common.machineDir;
         InfoSources sources;
-        std::vector<std::string> notes;
+        const int status = LoadCommandSources(ctx, options.sources, &sources);
+        if (status != kExitOk) return status;
         std::string error;
-        switch (sources.Load(options.sources, &notes, &error)) {
-          case InfoSources::Result::ok: break;
-          case InfoSources::Result::usage: ctx.Say(error); return kExitUsage;
-          case InfoSources::Result::unreadable: ctx.Say(error); return kExitUnreadable;
-        }
-        for (const std::string& note : notes) ctx.Say(note);
         std::vector<std::string> written;
         if (!WriteCapture(options.dir, sources, &written, &error)) {
           ctx.Say(error);

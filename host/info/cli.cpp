@@ -77,23 +77,25 @@ void ToolCli::AddShared(CLI::App* app, unsigned shared, const std::vector<std::s
           return "must be " + list + ", not \"" + value + "\"";
         });
   }
-  if (shared & kSharedOutput) {
-    app->add_option("-o,--output", common_.outputFile, "write to FILE instead of standard output")
-        ->type_name("FILE")
-        ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
-        ->check(nonEmpty);
-  }
-  if (shared & kSharedRegistry) {
-    app->add_option("--registry", common_.registryFile,
-                    "registry values (.reg file); not on Windows, where the plug-in reads "
-                    "the system registry")
-        ->type_name("FILE")
-        ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
-        ->check(nonEmpty);
-  }
-  if (shared & kSharedMachine) {
-    app->add_option("--machine", common_.machineDir, "a capture folder to replay")
-        ->type_name("DIR")
+  const struct {
+    SharedOption option;
+    const char* names;
+    std::string CommonOptions::*field;
+    const char* type;
+    const char* help;
+  } texts[] = {
+      {kSharedOutput, "-o,--output", &CommonOptions::outputFile, "FILE",
+       "write to FILE instead of standard output"},
+      {kSharedRegistry, "--registry", &CommonOptions::registryFile, "FILE",
+       "registry values (.reg file); not on Windows, where the plug-in reads the system "
+       "registry"},
+      {kSharedMachine, "--machine", &CommonOptions::machineDir, "DIR",
+       "a capture folder to replay"},
+  };
+  for (const auto& t : texts) {
+    if (!(shared & t.option)) continue;
+    app->add_option(t.names, common_.*(t.field), t.help)
+        ->type_name(t.type)
         ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
         ->check(nonEmpty);
   }

@@ -7,7 +7,12 @@
 
 std::string JsonQuote(const std::string& utf8) {
   std::string out;
-  out.reserve(utf8.size() + 2);
+  AppendJsonQuoted(out, utf8);
+  return out;
+}
+
+void AppendJsonQuoted(std::string& out, const std::string& utf8) {
+  out.reserve(out.size() + utf8.size() + 2);
   out += '"';
   for (unsigned char c : utf8) {
     switch (c) {
@@ -29,7 +34,6 @@ std::string JsonQuote(const std::string& utf8) {
     }
   }
   out += '"';
-  return out;
 }
 
 namespace {
@@ -43,8 +47,7 @@ void Indent(std::string& out, size_t level) { out.append(level * 2, ' '); }
 
 }  // namespace
 
-std::string TreeToJson(const CInfoItem& root,
-                       const std::function<std::string(const std::string&)>& toUtf8) {
+std::string TreeToJson(const CInfoItem& root, std::string (*toUtf8)(const std::string&)) {
   std::string out;
   std::vector<Frame> stack;
 
@@ -53,11 +56,17 @@ std::string TreeToJson(const CInfoItem& root,
     Indent(out, level);
     out += "{\n";
     Indent(out, level + 1);
-    out += "\"name\": " + JsonQuote(toUtf8(item.name())) + ",\n";
+    out += "\"name\": ";
+    AppendJsonQuoted(out, toUtf8(item.name()));
+    out += ",\n";
     Indent(out, level + 1);
-    out += "\"value\": " + JsonQuote(toUtf8(item.value())) + ",\n";
+    out += "\"value\": ";
+    AppendJsonQuoted(out, toUtf8(item.value()));
+    out += ",\n";
     Indent(out, level + 1);
-    out += "\"attributes\": " + std::to_string(item.attributes()) + ",\n";
+    out += "\"attributes\": ";
+    out += std::to_string(item.attributes());
+    out += ",\n";
     Indent(out, level + 1);
     out += "\"children\": [";
     stack.push_back(Frame{&item, item.children().begin()});

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/info/commands.h"
 #include "host/lib/entry_server.h"
 #include "host/info/options.h"
 #include "host/info/platform.h"
@@ -40,6 +41,20 @@ bool IsFile(const std::string& path) {
 }
 
 }  // namespace
+
+int LoadCommandSources(CommandContext& ctx, InfoOptions files, InfoSources* sources) {
+  files.registryFile = ctx.common.registryFile;
+  files.machineDir = ctx.common.machineDir;
+  std::vector<std::string> notes;
+  std::string error;
+  const InfoSources::Result result = sources->Load(files, &notes, &error);
+  if (result != InfoSources::Result::ok) {
+    ctx.Say(error);
+    return result == InfoSources::Result::usage ? kExitUsage : kExitUnreadable;
+  }
+  for (const std::string& note : notes) ctx.Say(note);
+  return kExitOk;
+}
 
 std::string JoinInfoPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;

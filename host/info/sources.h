@@ -9,6 +9,7 @@
 
 class CInfoItem;
 class EntryServer;
+struct CommandContext;
 struct InfoOptions;
 
 // File names inside a capture folder.
@@ -19,6 +20,13 @@ extern const char kCaptureRegistry[];  // "registry.reg"
 
 // DIR/NAME, with the separator DIR already uses ('/' when it uses none).
 std::string JoinInfoPath(const std::string& dir, const std::string& name);
+
+class InfoSources;
+
+// Loads the sources a command names (its own files, and --registry and --machine from the
+// shared options), saying the notes and any error on standard error. Answers kExitOk, or
+// the exit status of the error.
+int LoadCommandSources(CommandContext& ctx, InfoOptions files, InfoSources* sources);
 
 class InfoSources {
  public:

@@ -213,18 +213,9 @@ void RegisterTreeCommand(ToolCli& cli) {
       ctx.Say("--width applies to --format text only");
       return kExitUsage;
     }
-    options.sources.registryFile = ctx.common.registryFile;
-    options.sources.machineDir = ctx.common.machineDir;
     InfoSources sources;
-    std::vector<std::string> notes;
-    std::string error;
-    switch (sources.Load(options.sources, &notes, &error)) {
-      case InfoSources::Result::ok: break;
-      case InfoSources::Result::usage: ctx.Say(error); return kExitUsage;
-      case InfoSources::Result::unreadable: ctx.Say(error); return kExitUnreadable;
-    }
-    for (const std::string& note : notes) ctx.Say(note);
-    return ShowTree(ctx, options, sources);
+    const int status = LoadCommandSources(ctx, options.sources, &sources);
+    return status != kExitOk ? status : ShowTree(ctx, options, sources);
   });
   AddSourceOptions(&app, options.sources);
   const std::string widthRule = "must be a whole number from " + std::to_string(kMinWidth) +

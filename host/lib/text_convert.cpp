@@ -25,14 +25,23 @@ std::string Narrow(const WCHAR* text, size_t length, UINT to) {
   return out;
 }
 
+// Plain ASCII is the same in UTF-8 and in the item code page.
+bool Ascii(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 }  // namespace
 
 std::string Utf8ToItemText(const std::string& utf8) {
+  if (Ascii(utf8)) return utf8;
   const WideText wide = Widen(utf8, CP_UTF8);
   return Narrow(wide.data(), wide.size(), kItemCodePage);
 }
 
 std::string ItemTextToUtf8(const std::string& text) {
+  if (Ascii(text)) return text;
   const WideText wide = Widen(text, kItemCodePage);
   return Narrow(wide.data(), wide.size(), CP_UTF8);
 }

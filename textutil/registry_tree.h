@@ -49,7 +49,8 @@ void DeleteRegistryTree(HKEY parent, const char* name);
 
 // Copies the source to a new destination key and deletes the source only when the copy is
 // complete. Does nothing when the destination exists already (also when it is the source
-// itself, in any letter case), and refuses a destination that lies inside the source.
+// itself, in any letter case) and refuses a destination that lies inside the source; when
+// the copy stays incomplete, the source stays and the new key made for it goes again.
 void MoveRegistryTree(HKEY destinationParent, const char* destinationName, HKEY sourceParent,
                       const char* sourceName);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -262,16 +263,22 @@ TEST_F(RegistryTree, DeleteGoesLeavesFirstAndPassesOverWhatStays) {
 TEST_F(RegistryTree, DeleteEndsAtAKeyTheAnsiCallsCannotName) {
   HKEY stubborn = nullptr;
   ASSERT_EQ(RegOpenKeyExA(top_, "Stubborn\\A", 0, KEY_ALL_ACCESS, &stubborn), ERROR_SUCCESS);
-  KeyOutsideCodePage wide(stubborn);
-  RegCloseKey(stubborn);
-  if (!wide.made()) GTEST_SKIP() << "the registry here has only ANSI names";
+  // The handle stays open while the wide key lives: the key is removed through it.
+  std::unique_ptr<KeyOutsideCodePage> wide(new KeyOutsideCodePage(stubborn));
+  if (!wide->made()) {
+    wide.reset();
+    RegCloseKey(stubborn);
+    GTEST_SKIP() << "the registry here has only ANSI names";
+  }
   // The key enumerates under a name that opens nothing and deletes nothing.
   DeleteRegistryTree(top_, "Stubborn");
-  EXPECT_TRUE(wide.Exists());
+  EXPECT_TRUE(wide->Exists());
   EXPECT_FALSE(Exists(kTop + "\\Stubborn\\B"));
   EXPECT_FALSE(Exists(kTop + "\\Stubborn\\A\\Free"));
   EXPECT_FALSE(Exists(kTop + "\\Stubborn\\A\\Stuck"));
   EXPECT_TRUE(Exists(kTop + "\\Stubborn\\A"));
+  wide.reset();
+  RegCloseKey(stubborn);
 }
 
 TEST_F(RegistryTree, MoveDeletesTheSourceOnlyAfterACompleteCopy) {

@@ -13,7 +13,8 @@ namespace {
 
 class Pieces : public ByteSource {
  public:
-  Pieces(const uint8_t* data, size_t size, size_t piece) : data_(data), size_(size), piece_(piece) {}
+  Pieces(const uint8_t* data, size_t size, size_t piece)
+      : data_(data), size_(size), piece_(piece) {}
   bool Read(char* buffer, size_t capacity, size_t* got) override {
     size_t n = size_ - at_;
     if (n > capacity) n = capacity;

@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
       std::string("\x00  KV3D23 \n", 11) + std::string(1, '\0'),
       std::string("\x3F") + std::string(1030, 'K') + std::string(1, '\0') + std::string(126, 'K') +
           "\t" + std::string(125, 'p') + "\x8A\xBF" + "\t" + std::string(300, 'n') + "\r",
-      std::string("\x01\x8A\xBF\x95\x5C\n", 6) + std::string(1, '\0') + "\x8A\xBF\x95\x5C\t\x82\x60\t\x82",
+      std::string("\x01\x8A\xBF\x95\x5C\n", 6) + std::string(1, '\0') +
+          "\x8A\xBF\x95\x5C\t\x82\x60\t\x82",
   };
   int i = 0;
   for (const std::string& s : seeds) {

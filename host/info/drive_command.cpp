@@ -118,8 +118,8 @@ int RunDriveCommand(const DriveOptions& options, std::ostream& out, std::ostream
       out << ItemTextToUtf8(r.root) << "  total " << OneDecimal(r.totalMegabytes)
           << " MB  free " << OneDecimal(r.freeMegabytes) << " MB  cluster "
           << r.clusterSize << " bytes  " << (r.extended ? "extended" : "basic") << " query  "
-          << DriveTypeName(r.type) << "  " << (r.fileSystem.empty() ? "-" : ItemTextToUtf8(r.fileSystem))
-          << "\n";
+          << DriveTypeName(r.type) << "  "
+          << (r.fileSystem.empty() ? "-" : ItemTextToUtf8(r.fileSystem)) << "\n";
     }
   }
   return status;

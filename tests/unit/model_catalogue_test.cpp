@@ -147,6 +147,20 @@ TEST(ModelTable, RowsHaveTheirFormsAndTheEarlierOfTwoRowsWins) {
   EXPECT_FALSE(FindBuiltInModel("", &r));
 }
 
+TEST(ModelTable, ACatalogueReadThatFailsFallsBackToTheTable) {
+  char product[128], number[128], remark[128];
+  // The read fails before the key's line: the built-in row answers.
+  TextSource failing("OTHER\ta\tb\nKV7A24\tfrom\tfile\n", 5, 10);
+  EXPECT_EQ(FindMachineModel(&failing, "KV7A24", product, number, remark), 1);
+  EXPECT_STREQ(number, "KV7-2410JP/KV7-2411JP");
+  // A catalogue read to its end without the key: not found, the table is not asked.
+  TextSource whole("OTHER\ta\tb\n");
+  EXPECT_EQ(FindMachineModel(&whole, "KV7A24", product, number, remark), 0);
+  // No catalogue at all: the table.
+  EXPECT_EQ(FindMachineModel(nullptr, "KV3D23", product, number, remark), 1);
+  EXPECT_STREQ(number, "KV3-23030JP/KV3-23031");
+}
+
 // The whole lookup through the files on drive C:.
 class ModelLookup : public ::testing::Test {
  protected:

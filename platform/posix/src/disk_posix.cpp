@@ -246,8 +246,8 @@ BOOL GetVolumeInformationA(LPCSTR root, LPSTR volumeName, DWORD volumeNameSize,
       SetLastError(ERROR_PATH_NOT_FOUND);
       return FALSE;
     }
-    const bool driveRoot =
-        n >= 2 && IsLetter(root[0]) && root[1] == ':' && (n == 2 || (n == 3 && IsSeparator(root[2])));
+    const bool driveRoot = n >= 2 && IsLetter(root[0]) && root[1] == ':' &&
+                           (n == 2 || (n == 3 && IsSeparator(root[2])));
     if (!driveRoot) {
       std::string host;
       if (n >= 2 && IsLetter(root[0]) && root[1] == ':' && !HostFolder(root, &host) &&

@@ -109,11 +109,13 @@ def checksum(data):
     return (-sum(data)) & 0xFF
 
 
-def dump(raw, count, largest):
-    """An SMBIOS 2.7 entry point ("_SM_" with its "_DMI_" part) at 0, the table at 0x20."""
-    dmi = bytearray(b"_DMI_" + b"\0" + struct.pack("<HIHB", len(raw), 0x20, count, 0x27))
+def dump(raw, count, largest, version=(2, 7)):
+    """An SMBIOS 2.x entry point ("_SM_" with its "_DMI_" part) at 0, the table at 0x20."""
+    major, minor = version
+    dmi = bytearray(b"_DMI_" + b"\0" + struct.pack("<HIHB", len(raw), 0x20, count,
+                                                  major << 4 | minor))
     dmi[5] = checksum(dmi)
-    ep = bytearray(b"_SM_" + b"\0" + struct.pack("<BBBHB", 0x1F, 2, 7, largest, 0) +
+    ep = bytearray(b"_SM_" + b"\0" + struct.pack("<BBBHB", 0x1F, major, minor, largest, 0) +
                    b"\0" * 5 + bytes(dmi))
     ep[4] = checksum(ep)
     assert len(ep) == 0x1F and sum(ep) & 0xFF == 0

@@ -5,10 +5,12 @@ void RegisterTreeCommand(ToolCli& cli);
 void RegisterCaptureCommand(ToolCli& cli);
 void RegisterDriveCommand(ToolCli& cli);
 void RegisterModelCommand(ToolCli& cli);
+void RegisterCpuCommand(ToolCli& cli);
 
 void RegisterCommands(ToolCli& cli) {
   RegisterTreeCommand(cli);
   RegisterCaptureCommand(cli);
   RegisterDriveCommand(cli);
   RegisterModelCommand(cli);
+  RegisterCpuCommand(cli);
 }

@@ -35,3 +35,6 @@ FILE* CreateNewFile(const std::string& path);
 // Writes report text (code page 932) to the stream: to a Windows console in its own
 // characters, anywhere else in UTF-8. false when the write failed.
 bool WriteReportText(FILE* stream, const std::string& text);
+
+// Whether standard error is a terminal (a progress note is only worth showing there).
+bool StandardErrorIsTerminal();

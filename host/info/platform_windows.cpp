@@ -54,3 +54,5 @@ bool WriteReportText(FILE* stream, const std::string& text) {
   const std::string utf8 = ItemTextToUtf8(text);
   return fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }
+
+bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }

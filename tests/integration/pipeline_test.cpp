@@ -265,89 +265,120 @@ TEST_F(Pipeline, EverySourcePresentGivesTheWholeTreeInItsOrder) {
   EXPECT_EQ(g_hostItemsDestroyed, 1 + 2 + 7 + 2) << "the one asset answer, destroyed whole";
 }
 
-// Status 0x1C: the machine-name route of the extension is open, the extension itself is
-// not reported present (bit 0), so the name comes from it and no ZBE group is made.
-TEST_F(Pipeline, MachineNameRouteWithoutTheExtensionGroup) {
-  std::vector<uint8_t> bytes;
-  SmbiosTable table;
-  ServeEverySource(&bytes, &table);
-  auto every = server_.onEntry6;
-  server_.onEntry6 = [every](uint32_t code, uint32_t index, uint32_t* status, char* text,
-                             uint32_t length) -> int32_t {
-    if (code == 0x80000000) {
-      *status = 0x1C;
-      return 1;
+// Which source names the machine when the ones before it fail, and what the tree and the
+// log then begin (or end) with.
+class PipelineSources;
+struct SourceCase {
+  const char* name;
+  void (*arrange)(PipelineSources&);
+  bool entries;         // hands the plug-in entries 1, 4 and 6
+  bool noProductKey;    // requires the machine to be without the product key
+  std::vector<Node> top;  // the first top-level items
+  bool whole;             // and nothing after them
+  std::string last;       // the last top-level item's name, when not empty
+  std::vector<std::string> logHead, logTail;
+  const char* why;
+};
+
+class PipelineSources : public Pipeline, public ::testing::WithParamInterface<SourceCase> {
+ public:
+  static void RegistryOnly(PipelineSources& t) {
+    t.seed_.Text(kProductKey, "ModelName", "KV-100").Text(kProductKey, "ModelType", "KV-100A")
+        .Text(kProductKey, "ModelRev", "03");
+    std::string error;
+    ASSERT_TRUE(t.seed_.Apply(&error)) << error;
+  }
+  static void WithoutTheExtension(PipelineSources& t) {
+    t.ServeEverySource(&t.bytes_, &t.table_);
+    t.server_.onEntry6 = nullptr;
+  }
+  static void SmbiosOnly(PipelineSources& t) {
+    WithoutTheExtension(t);
+    t.server_.onEntry4 = nullptr;
+  }
+  // Status 0x1C: the machine-name route of the extension is open, the extension itself is
+  // not reported present (bit 0), so the name comes from it and no ZBE group is made.
+  static void NameRouteWithoutTheExtensionGroup(PipelineSources& t) {
+    t.ServeEverySource(&t.bytes_, &t.table_);
+    auto every = t.server_.onEntry6;
+    t.server_.onEntry6 = [every](uint32_t code, uint32_t index, uint32_t* status, char* text,
+                                 uint32_t length) -> int32_t {
+      if (code == 0x80000000) {
+        *status = 0x1C;
+        return 1;
+      }
+      if (code == 0x80000001 && index != 1) return 0;  // only the model name
+      return every(code, index, status, text, length);
+    };
+  }
+
+ protected:
+  RegistrySeed seed_;
+  std::vector<uint8_t> bytes_;
+  SmbiosTable table_;
+};
+
+TEST_P(PipelineSources, NameTheMachineInOrderOfPrecedence) {
+  const SourceCase& c = GetParam();
+  if (c.noProductKey) {
+    ASSERT_FALSE(ProductKeyPresent()) << kProductKey << " is on this machine";
+  }
+  c.arrange(*this);
+  if (HasFatalFailure()) return;
+  Load(c.entries);
+  const CInfoItem* root = module_.GetComputerInfo();
+  ASSERT_NE(root, nullptr);
+  if (c.whole) {
+    std::vector<Node> whole{{0, kMachineInfo, "", 0}};
+    whole.insert(whole.end(), c.top.begin(), c.top.end());
+    EXPECT_EQ(Flatten(*root), whole) << c.why;
+  } else {
+    std::vector<Node> top = TopLevel(*root);
+    ASSERT_GE(top.size(), c.top.size());
+    EXPECT_EQ(std::vector<Node>(top.begin(), top.begin() + c.top.size()), c.top) << c.why;
+    if (!c.last.empty()) {
+      EXPECT_EQ(std::get<1>(top.back()), c.last) << "no extension, no group";
     }
-    if (code == 0x80000001 && index != 1) return 0;  // only the model name
-    return every(code, index, status, text, length);
+  }
+  std::vector<std::string> lines = log_.Lines();
+  ASSERT_GE(lines.size(), c.logHead.size() + c.logTail.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + c.logHead.size()), c.logHead);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - c.logTail.size(), lines.end()), c.logTail);
+}
+
+std::vector<SourceCase> SourceCases() {
+  return {
+      {"NameRouteWithoutTheExtensionGroup", &PipelineSources::NameRouteWithoutTheExtensionGroup,
+       true, false,
+       {{1, "DRESMOL.DLL", "", 0x08},
+        {1, kModelName, "DRESMOL model", 0},
+        {1, kTypeName, kNotObtained, 0},
+        {1, kUserInfo, "", 0}},
+       false, kBoardInfo, {}, kZbeLines, "no revision item"},
+      {"RegistryAlone", &PipelineSources::RegistryOnly, false, false,
+       {{1, "REGISTRY", "", 0x08},
+        {1, kModelName, "KV-100", 0},
+        {1, kTypeName, "KV-100A", 0},
+        {1, kRevision, "03", 0}},
+       true, "", {"GetMachineName", "...REGISTRY", "        Fin"}, {}, "the registry's three values"},
+      {"WmiWhenTheEarlierSourcesFail", &PipelineSources::WithoutTheExtension, true, true,
+       {{1, "WMI", "", 0x08}, {1, kModelName, "WMI maker WMI model", 0}, {1, kTypeName, kNotObtained, 0}},
+       false, kBoardInfo, {}, {}, "WMI's maker and model"},
+      {"SmbiosWhenWmiFailsToo", &PipelineSources::SmbiosOnly, true, true,
+       {{1, "SMBIOS", "", 0x08}, {1, kModelName, "Product", 0}, {1, kTypeName, kNotObtained, 0}},
+       false, "",
+       {"GetMachineName", "SMBIOSGetMachineName", "SMBIOSGetMachineName:Exit", "...SMBIOS",
+        "        Fin"},
+       {}, "the system structure's product name"},
   };
-  Load();
-  const CInfoItem* root = module_.GetComputerInfo();
-  ASSERT_NE(root, nullptr);
-  std::vector<Node> top = TopLevel(*root);
-  ASSERT_GE(top.size(), 4u);
-  EXPECT_EQ(std::vector<Node>(top.begin(), top.begin() + 4),
-            (std::vector<Node>{{1, "DRESMOL.DLL", "", 0x08},
-                               {1, kModelName, "DRESMOL model", 0},
-                               {1, kTypeName, kNotObtained, 0},
-                               {1, kUserInfo, "", 0}}))
-      << "no revision item";
-  EXPECT_EQ(std::get<1>(top.back()), kBoardInfo);
-  std::vector<std::string> lines = log_.Lines();
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), kZbeLines);
 }
 
-TEST_F(Pipeline, RegistryAloneNamesTheMachine) {
-  RegistrySeed seed;
-  seed.Text(kProductKey, "ModelName", "KV-100").Text(kProductKey, "ModelType", "KV-100A")
-      .Text(kProductKey, "ModelRev", "03");
-  std::string error;
-  ASSERT_TRUE(seed.Apply(&error)) << error;
-  Load(false);
-  const CInfoItem* root = module_.GetComputerInfo();
-  ASSERT_NE(root, nullptr);
-  EXPECT_EQ(Flatten(*root), (std::vector<Node>{{0, kMachineInfo, "", 0},
-                                               {1, "REGISTRY", "", 0x08},
-                                               {1, kModelName, "KV-100", 0},
-                                               {1, kTypeName, "KV-100A", 0},
-                                               {1, kRevision, "03", 0}}));
-  std::vector<std::string> lines = log_.Lines();
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
-            (std::vector<std::string>{"GetMachineName", "...REGISTRY", "        Fin"}));
+std::string SourceCaseName(const ::testing::TestParamInfo<SourceCase>& param) {
+  return param.param.name;
 }
 
-TEST_F(Pipeline, WmiThenSmbiosWhenTheEarlierSourcesFail) {
-  ASSERT_FALSE(ProductKeyPresent());
-  std::vector<uint8_t> bytes;
-  SmbiosTable table;
-  ServeEverySource(&bytes, &table);
-  server_.onEntry6 = nullptr;
-  Load();
-  const CInfoItem* root = module_.GetComputerInfo();
-  ASSERT_NE(root, nullptr);
-  std::vector<Node> top = TopLevel(*root);
-  ASSERT_GE(top.size(), 3u);
-  EXPECT_EQ(std::vector<Node>(top.begin(), top.begin() + 3),
-            (std::vector<Node>{{1, "WMI", "", 0x08},
-                               {1, kModelName, "WMI maker WMI model", 0},
-                               {1, kTypeName, kNotObtained, 0}}));
-  EXPECT_EQ(std::get<1>(top.back()), kBoardInfo) << "no extension, no group";
-
-  server_.onEntry4 = nullptr;
-  log_.Lines();
-  root = module_.GetComputerInfo();
-  top = TopLevel(*root);
-  EXPECT_EQ(std::vector<Node>(top.begin(), top.begin() + 3),
-            (std::vector<Node>{{1, "SMBIOS", "", 0x08},
-                               {1, kModelName, "Product", 0},
-                               {1, kTypeName, kNotObtained, 0}}));
-  std::vector<std::string> lines = log_.Lines();
-  ASSERT_GE(lines.size(), 5u);
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
-            (std::vector<std::string>{"GetMachineName", "SMBIOSGetMachineName",
-                                      "SMBIOSGetMachineName:Exit", "...SMBIOS", "        Fin"}));
-}
+INSTANTIATE_TEST_SUITE_P(Sources, PipelineSources, ::testing::ValuesIn(SourceCases()),
+                         SourceCaseName);
 
 TEST_F(Pipeline, TwoCallsBuildTwoWholeTreesAndTheFirstIsDestroyed) {
   std::vector<uint8_t> bytes;

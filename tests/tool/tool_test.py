@@ -623,6 +623,9 @@ def load_case_modules():
 
 
 def main():
+    # The case modules import this file as tool_test: let them share this run's module, so
+    # that their Failure is the one caught below.
+    sys.modules.setdefault("tool_test", sys.modules[__name__])
     load_case_modules()
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True)

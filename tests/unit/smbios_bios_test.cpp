@@ -44,9 +44,19 @@ class SmbiosBios : public ::testing::Test {
   SmbiosEntryScope entry_;
 };
 
-TEST_F(SmbiosBios, NoStructureNoGroup) {
-  EXPECT_EQ(SMBIOSGetBIOSInformation(), nullptr);
-  EXPECT_EQ(entry_.calls(), (std::vector<std::pair<int, int>>{{0, 0}}));
+// Without its structure a collector makes no group, after asking for the first one of its
+// type only.
+TEST(SmbiosGroups, NoStructureNoGroup) {
+  struct Case {
+    CInfoItem* (*collect)();
+    int type;
+  } cases[] = {{SMBIOSGetBIOSInformation, 0}, {SMBIOSGetMBInformation, 2}};
+  for (const Case& c : cases) {
+    SmbiosEntryScope entry;
+    std::unique_ptr<CInfoItem> group(c.collect());
+    EXPECT_EQ(group, nullptr) << "type " << c.type;
+    EXPECT_EQ(entry.calls(), (std::vector<std::pair<int, int>>{{c.type, 0}}));
+  }
 }
 
 TEST_F(SmbiosBios, GroupOfAFullStructure) {
@@ -174,48 +184,40 @@ class SmbiosBoard : public ::testing::Test {
   SmbiosEntryScope entry_;
 };
 
-TEST_F(SmbiosBoard, NoStructureNoGroup) {
-  EXPECT_EQ(SMBIOSGetMBInformation(), nullptr);
-  EXPECT_EQ(entry_.calls(), (std::vector<std::pair<int, int>>{{2, 0}}));
-}
-
 TEST_F(SmbiosBoard, FieldsInTableOrderEachOnlyWhenNotBlank) {
   const std::string maker = LabelText(kLabelManufacturer);
   const std::string product = LabelText(kLabelTypeName);
   const std::string version = LabelText(kLabelVersion);
   const std::string serial = LabelText(kLabelSerialNumber);
-
-  // Strings given in another order than the fields.
-  entry_.Set(SmbiosStructure(2, 0x0F)
-                 .String(0x07, " SN ")
-                 .String(0x06, "1.0")
-                 .String(0x05, "\tBoard")
-                 .String(0x04, "Maker"));
-  std::unique_ptr<CInfoItem> g = Group();
-  ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->name(), LabelText(kLabelBoardInfo));
-  EXPECT_EQ(g->attributes(), 0x20u);
-  EXPECT_EQ(Items(*g), (std::vector<Item>{{maker, "Maker", 0u},
-                                          {product, "Board", 0u},
-                                          {version, "1.0", 0u},
-                                          {serial, "SN ", 0u}}));
-
-  entry_.Set(SmbiosStructure(2, 0x08).String(0x04, "M").String(0x07, "S"));
-  g = Group();
-  ASSERT_NE(g, nullptr);
-  EXPECT_EQ(Items(*g), (std::vector<Item>{{maker, "M", 0u}, {serial, "S", 0u}}));
-
-  entry_.Set(SmbiosStructure(2, 0x08).String(0x05, "  ").Byte(0x06, 9).Extra("x"));
-  g = Group();
-  ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->child_count(), 0u);
-  EXPECT_EQ(g->attributes(), 0x20u);
-
-  // An area ending before the version and serial fields: the set's bytes are not numbers.
-  entry_.Set(SmbiosStructure(2, 0x06).String(0x04, "M").String(0x05, "P").Extra("\x01\x01"));
-  g = Group();
-  ASSERT_NE(g, nullptr);
-  EXPECT_EQ(Items(*g), (std::vector<Item>{{maker, "M", 0u}, {product, "P", 0u}}));
+  struct Case {
+    const char* what;
+    SmbiosStructure structure;
+    std::vector<Item> items;
+  } cases[] = {
+      {"strings given in another order than the fields",
+       SmbiosStructure(2, 0x0F)
+           .String(0x07, " SN ")
+           .String(0x06, "1.0")
+           .String(0x05, "\tBoard")
+           .String(0x04, "Maker"),
+       {{maker, "Maker", 0u}, {product, "Board", 0u}, {version, "1.0", 0u}, {serial, "SN ", 0u}}},
+      {"two of the four", SmbiosStructure(2, 0x08).String(0x04, "M").String(0x07, "S"),
+       {{maker, "M", 0u}, {serial, "S", 0u}}},
+      {"blank and absent strings",
+       SmbiosStructure(2, 0x08).String(0x05, "  ").Byte(0x06, 9).Extra("x"),
+       {}},
+      {"an area ending before the version and serial fields: the set's bytes are not numbers",
+       SmbiosStructure(2, 0x06).String(0x04, "M").String(0x05, "P").Extra("\x01\x01"),
+       {{maker, "M", 0u}, {product, "P", 0u}}},
+  };
+  for (const Case& c : cases) {
+    entry_.Set(c.structure);
+    std::unique_ptr<CInfoItem> g = Group();
+    ASSERT_NE(g, nullptr) << c.what;
+    EXPECT_EQ(g->name(), LabelText(kLabelBoardInfo)) << c.what;
+    EXPECT_EQ(g->attributes(), 0x20u) << c.what;
+    EXPECT_EQ(Items(*g), c.items) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The SMBIOS collectors over the recorded tables of real machines, each served through
 // entry 1 from its raw table (and its dump form giving the same structures). The items
-// are written as labelled text and compared with tests/corpus/smbios/NAME.expected.
+// are written as labelled text and compared with tests/corpus/smbios/NAME.expected. The
+// project's own small tables in tests/data/smbios/ go the same way and need no recorded data.
 //
 // With TAVILON_WRITE_SMBIOS_EXPECTED=1 in the environment the suite writes the expected
 // files instead of comparing; tests/corpus/smbios/README.md tells how they were checked.
@@ -170,25 +171,9 @@ bool WriteMode() {
   return n > 0 && n < sizeof value && std::string(value) == "1";
 }
 
-class SmbiosCorpus : public ::testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override {
-    corpus_ = CorpusDir();
-    if (corpus_.empty()) {
-      GTEST_SKIP() << "no recorded machine data at " << TAVILON_TEST_CORPUS_DIR
-                   << ": the SMBIOS corpus suite is not run";
-    }
-    saved_ = HostEntries().entry1;
-  }
-  void TearDown() override { HostEntries().entry1 = saved_; }
-
-  std::string corpus_;
-  HostEntry1 saved_ = nullptr;
-};
-
-TEST_P(SmbiosCorpus, ItemsMatchTheExpectedFile) {
-  const std::string name = GetParam();
-  const std::string base = JoinPath(JoinPath(corpus_, "smbios"), name);
+// Loads BASE.dmi and BASE.dump, serves the raw table through entry 1, runs the collectors
+// and compares what they made with the expected file (or writes it in write mode).
+void CheckTable(const std::string& base, const std::string& expected, const std::string& name) {
   SmbiosTable table;
   std::string error;
   ASSERT_TRUE(table.LoadFile(base + ".dmi", &error)) << error;
@@ -205,11 +190,12 @@ TEST_P(SmbiosCorpus, ItemsMatchTheExpectedFile) {
     EXPECT_EQ(dump.structures()[i].type, table.structures()[i].type);
   }
 
+  const HostEntry1 saved = HostEntries().entry1;
   EntryServer server;
   ServeSmbiosTable(server, table);
   HostEntries().entry1 = EntryServer::Entry1();
   SmbiosCollectorsRun run;
-  HostEntries().entry1 = saved_;
+  HostEntries().entry1 = saved;
 
   // Every request was for the first structure of types 0 to 3.
   for (const EntryCall& call : server.CallsTo(1)) {
@@ -219,13 +205,46 @@ TEST_P(SmbiosCorpus, ItemsMatchTheExpectedFile) {
   }
 
   const std::string actual = DescribeWalk(table) + Describe(run.root, run.bios.get(), run.board.get());
-  const std::string path = ExpectedPath(name);
   if (WriteMode()) {
-    WriteFileBytes(path, actual);
-    GTEST_SKIP() << "wrote " << path;
+    WriteFileBytes(expected, actual);
+    GTEST_SKIP() << "wrote " << expected;
   }
-  ASSERT_TRUE(FileExists(path)) << path << " is missing";
-  EXPECT_EQ(actual, ReadFileBytes(path)) << name;
+  ASSERT_TRUE(FileExists(expected)) << expected << " is missing";
+  EXPECT_EQ(actual, ReadFileBytes(expected)) << name;
+}
+
+class SmbiosCorpus : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    corpus_ = CorpusDir();
+    if (corpus_.empty()) {
+      GTEST_SKIP() << "no recorded machine data at " << TAVILON_TEST_CORPUS_DIR
+                   << ": the SMBIOS corpus suite is not run";
+    }
+  }
+
+  std::string corpus_;
+};
+
+TEST_P(SmbiosCorpus, ItemsMatchTheExpectedFile) {
+  const std::string name = GetParam();
+  CheckTable(JoinPath(JoinPath(corpus_, "smbios"), name), ExpectedPath(name), name);
+}
+
+// The project's own tables (samples/make_smbios_tables.py), with their expected files
+// beside them: the main paths of the walk and the collectors on every machine.
+const char* const kProjectTables[] = {"veltran-sm3", "veltran-legacy", "veltran-cut"};
+
+std::string ProjectTablePath(const std::string& name) {
+  return JoinPath(
+      JoinPath(JoinPath(JoinPath(TAVILON_TEST_SOURCE_DIR, "tests"), "data"), "smbios"), name);
+}
+
+class SmbiosProjectTables : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SmbiosProjectTables, ItemsMatchTheExpectedFile) {
+  const std::string name = GetParam();
+  CheckTable(ProjectTablePath(name), ProjectTablePath(name) + ".expected", name);
 }
 
 std::string TestName(const ::testing::TestParamInfo<const char*>& info) {
@@ -239,6 +258,8 @@ std::string TestName(const ::testing::TestParamInfo<const char*>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorded, SmbiosCorpus, ::testing::ValuesIn(kTables), TestName);
+INSTANTIATE_TEST_SUITE_P(Project, SmbiosProjectTables, ::testing::ValuesIn(kProjectTables),
+                         TestName);
 
 TEST(SmbiosCorpusFolder, HoldsEveryTableOfTheSuite) {
   const std::string corpus = CorpusDir();

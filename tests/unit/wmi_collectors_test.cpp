@@ -369,34 +369,42 @@ TEST(MachineNameItems, ModelAndTypeAlwaysRevisionWhenNotEmpty) {
                                             {LabelText(kLabelMasterRevision), "r", 0}}));
 }
 
+// The three values under the product key, each read into a 128-byte buffer.
 TEST_F(Collectors, RegistryReadsTheThreeValuesWithTheir128ByteLimit) {
-  Names n;
-  EXPECT_EQ(GetMachineNameFromRegistry(n.model, n.type, n.revision), 0);
-  EXPECT_EQ(n.Texts(), std::make_tuple("", "", "")) << "emptied before the key is opened";
-
-  RegistrySeed seed;
-  seed.Text(kProductKey, "modelname", std::string(127, 'A'))  // names without case
-      .Text(kProductKey, "ModelType", std::string(128, 'B'))  // 129 bytes: too long
-      .Value(kProductKey, "ModelRev", REG_DWORD, std::string("\x31\x32\0\0", 4));
-  std::string error;
-  ASSERT_TRUE(seed.Apply(&error)) << error;
-  Names m;
-  EXPECT_EQ(GetMachineNameFromRegistry(m.model, m.type, m.revision), 1);
-  EXPECT_EQ(m.Texts(), std::make_tuple(std::string(127, 'A'), std::string(), std::string("12")))
-      << "the value type is not looked at; raw bytes up to their NUL";
-}
-
-TEST_F(Collectors, RegistryValueOfExactly128BytesFits) {
-  RegistrySeed seed;
-  seed.Text(kProductKey, "ModelType", "T-1").Text(kProductKey, "ModelRev", "R-2")
-      .Value(kProductKey, "ModelName", REG_BINARY, std::string(128, 'C'));  // the limit
-  std::string error;
-  ASSERT_TRUE(seed.Apply(&error)) << error;
-  Names n;
-  EXPECT_EQ(GetMachineNameFromRegistry(n.model, n.type, n.revision), 1)
-      << "128 bytes without a NUL fit the buffer";
-  EXPECT_EQ(n.Texts(), std::make_tuple(std::string(127, 'C'), std::string("T-1"),
-                                       std::string("R-2")));
+  using Texts = std::tuple<std::string, std::string, std::string>;
+  struct Case {
+    const char* what;
+    std::function<void(RegistrySeed&)> values;  // empty: no key at all
+    int answer;
+    Texts texts;
+  } cases[] = {
+      {"emptied before the key is opened", nullptr, 0, Texts("", "", "")},
+      {"names without case, a 129-byte value too long; the value type is not looked at, "
+       "raw bytes up to their NUL",
+       [](RegistrySeed& seed) {
+         seed.Text(kProductKey, "modelname", std::string(127, 'A'))
+             .Text(kProductKey, "ModelType", std::string(128, 'B'))
+             .Value(kProductKey, "ModelRev", REG_DWORD, std::string("\x31\x32\0\0", 4));
+       },
+       1, Texts(std::string(127, 'A'), "", "12")},
+      {"128 bytes without a NUL fit the buffer",
+       [](RegistrySeed& seed) {
+         seed.Text(kProductKey, "ModelType", "T-1").Text(kProductKey, "ModelRev", "R-2")
+             .Value(kProductKey, "ModelName", REG_BINARY, std::string(128, 'C'));
+       },
+       1, Texts(std::string(127, 'C'), "T-1", "R-2")},
+  };
+  for (const Case& c : cases) {
+    RegistrySeed seed;  // removed again at the end of the case
+    if (c.values) {
+      c.values(seed);
+      std::string error;
+      ASSERT_TRUE(seed.Apply(&error)) << error;
+    }
+    Names n;
+    EXPECT_EQ(GetMachineNameFromRegistry(n.model, n.type, n.revision), c.answer) << c.what;
+    EXPECT_EQ(n.Texts(), c.texts) << c.what;
+  }
 }
 
 // The search in full: which source wins, the marker and the items.

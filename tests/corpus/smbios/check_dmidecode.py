@@ -8,6 +8,9 @@ expected file says the collectors produce. Texts are compared after the collecto
 rules (leading white space removed, blank or missing strings give no item); the UUID in
 stored byte order; the chassis type by numeric value; BIOS characteristics by bit number.
 Prints one line per table and every difference; exits 1 when any table differs.
+
+With --tables DIR the tables and their expected files are both taken from DIR (the
+project's own tables in tests/data/smbios/).
 """
 import argparse
 import os
@@ -277,9 +280,9 @@ def check_board(problems, items, block):
         check_string(problems, key, items.get(key), block, field)
 
 
-def check(name, corpus):
-    items = read_expected(os.path.join(HERE, name + ".expected"))
-    version, first = run_dmidecode(os.path.join(corpus, "smbios", name + ".dump"))
+def check(name, expected_dir, dump_dir):
+    items = read_expected(os.path.join(expected_dir, name + ".expected"))
+    version, first = run_dmidecode(os.path.join(dump_dir, name + ".dump"))
     problems, notes = [], []
     system, enclosure = first.get(1), first.get(3)
     check_string(problems, "serial", items.get("serial"), system, "Serial Number")
@@ -296,13 +299,19 @@ def check(name, corpus):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--corpus", default=DEFAULT_CORPUS, help="the recorded-data folder")
+    parser.add_argument("--tables", help="a folder holding both NAME.dump and NAME.expected")
     parser.add_argument("names", nargs="*", help="tables to check (default: every .expected)")
     args = parser.parse_args()
-    names = args.names or sorted(f[:-len(".expected")] for f in os.listdir(HERE)
+    expected_dir = args.tables or HERE
+    dump_dir = args.tables or os.path.join(args.corpus, "smbios")
+    names = args.names or sorted(f[:-len(".expected")] for f in os.listdir(expected_dir)
                                  if f.endswith(".expected"))
+    if not names:
+        print(f"no .expected files in {expected_dir}")
+        return 1
     failed = 0
     for name in names:
-        problems, notes = check(name, args.corpus)
+        problems, notes = check(name, expected_dir, dump_dir)
         print(f"{'OK  ' if not problems else 'DIFF'} {name}")
         for p in problems:
             print(f"     {p}")

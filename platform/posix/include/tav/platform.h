@@ -19,6 +19,7 @@
 #include "tav/win/metrics.h"
 #include "tav/win/message.h"
 #include "tav/win/profile.h"
+#include "tav/win/timing.h"
 
 #define TAV_CDECL
 #define TAV_EXPORT __attribute__((visibility("default")))

@@ -10,5 +10,5 @@ enum class RegistryRead { kRead, kNoValue, kNoKey };
 // is taken as text up to its first NUL, and never past the size the system returned (data
 // that fills the buffer without a NUL ends there). A value larger than the capacity cannot
 // be read (kNoValue).
-RegistryRead ReadRegistryTextValue(HKEY root, const char* key, const char* value,
-                                   size_t capacity, std::string* text);
+RegistryRead ReadRegistryTextValue(HKEY root, const char* key, const char* value, size_t capacity,
+                                   std::string* text);

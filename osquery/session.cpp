@@ -34,10 +34,10 @@ std::string Normalised(std::string text) {
 
 char* MessageText(DWORD code) {
   char* text = nullptr;
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                           reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPSTR>(&text), 0,
+      nullptr);
   if (n == 0) return nullptr;
   return text;
 }
@@ -58,8 +58,9 @@ int IsRemoteSession() { return GetSystemMetrics(0x1000); }
 int IsTerminalServer() {
   if (!IsWinNTMajor(4) || !IsNTServer()) return 0;
   std::string suite;
-  if (ReadRegistryTextValue(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\ProductOptions",
-                            "ProductSuite", 512, &suite) != RegistryRead::kRead) {
+  if (ReadRegistryTextValue(HKEY_LOCAL_MACHINE,
+                            "System\\CurrentControlSet\\Control\\ProductOptions", "ProductSuite",
+                            512, &suite) != RegistryRead::kRead) {
     return 0;
   }
   return suite == "Terminal Server";

@@ -56,8 +56,8 @@ std::string RemoveAll(const std::string& text, const std::string& what) {
 }
 
 // Splits at the first sep: head before it, tail after it; without sep head is the whole.
-void SplitAt(const std::string& text, const std::string& sep, std::string* head,
-             std::string* tail, bool* found = nullptr) {
+void SplitAt(const std::string& text, const std::string& sep, std::string* head, std::string* tail,
+             bool* found = nullptr) {
   const size_t at = FindText(text, sep);
   if (found) *found = at != std::string::npos;
   if (at == std::string::npos) {
@@ -179,9 +179,9 @@ struct Opener {
   int row;
 };
 const Opener kOpeners[] = {
-    {"$(WINDIR)", 1},       {"$(WINSYS)", 2},    {"$(WINTMP)", 3},        {"$(UNKNOWN)", 4},
-    {"$(QKTXR)", 5},        {"$(TXREXECDRV)", 6}, {"$(COMMONDOCS)", 7},   {"$(PROGRAMFILES)", 8},
-    {"$(REG_", 9},          {"$(REG2_", 10},     {"$(REGEX_", 11},        {"$(ENV_", 12},
+    {"$(WINDIR)", 1}, {"$(WINSYS)", 2},     {"$(WINTMP)", 3},     {"$(UNKNOWN)", 4},
+    {"$(QKTXR)", 5},  {"$(TXREXECDRV)", 6}, {"$(COMMONDOCS)", 7}, {"$(PROGRAMFILES)", 8},
+    {"$(REG_", 9},    {"$(REG2_", 10},      {"$(REGEX_", 11},     {"$(ENV_", 12},
     {"$(INIEX_", 13},
 };
 
@@ -299,19 +299,33 @@ std::string GetInstallPath() {
 }
 
 std::string ExpandFirstMacro(std::string text) {
-  for (const Opener& opener : kOpeners) {
-    const size_t p = FindText(text, opener.text);
-    if (p == std::string::npos) continue;
-    const Expansion e = Expand(text, p, opener);
-    if (!e.ok) return text;
-    const std::string prefix = text.substr(0, p);
-    std::string suffix = p + e.consumed < text.size() ? text.substr(p + e.consumed) : "";
-    if (prefix.empty() && e.replacement.empty() && !suffix.empty() && suffix[0] == '\\') {
-      suffix.erase(0, 1);
+  // One walk over the characters finds the first occurrence of every opener; the lowest
+  // row that occurs is taken, as testing the openers one after another would take it.
+  const size_t kRows = sizeof kOpeners / sizeof kOpeners[0];
+  size_t first[kRows];
+  for (size_t r = 0; r < kRows; ++r) first[r] = std::string::npos;
+  size_t best = kRows;
+  for (size_t i = 0; i < text.size() && best > 0; i += CharLengthAt(text, i)) {
+    if (text[i] != '$' || i + 1 >= text.size() || text[i + 1] != '(') continue;
+    for (size_t r = 0; r < best; ++r) {
+      if (first[r] == std::string::npos &&
+          text.compare(i, strlen(kOpeners[r].text), kOpeners[r].text) == 0) {
+        first[r] = i;
+        best = r;
+        break;
+      }
     }
-    return prefix + e.replacement + suffix;
   }
-  return text;
+  if (best == kRows) return text;
+  const size_t p = first[best];
+  const Expansion e = Expand(text, p, kOpeners[best]);
+  if (!e.ok) return text;
+  const std::string prefix = text.substr(0, p);
+  std::string suffix = p + e.consumed < text.size() ? text.substr(p + e.consumed) : "";
+  if (prefix.empty() && e.replacement.empty() && !suffix.empty() && suffix[0] == '\\') {
+    suffix.erase(0, 1);
+  }
+  return prefix + e.replacement + suffix;
 }
 
 std::string ExpandMacros(std::string text) {

@@ -12,7 +12,7 @@
 std::string ExpandFirstMacro(std::string text);
 // Expands again and again until nothing changes, at most kMaxMacroRounds times.
 std::string ExpandMacros(std::string text);
-constexpr int kMaxMacroRounds = 1024;
+constexpr int kMaxMacroRounds = 256;
 
 // The text value "InstallPath" of HKLM\SOFTWARE\Veltran\Kelvoran, or the empty text.
 std::string GetInstallPath();

@@ -18,6 +18,8 @@
 
 namespace fs = std::filesystem;
 
+const char kOsIdentityKey[] = "SOFTWARE\\Tavilon\\SystemIdentity";
+
 namespace {
 
 // The maker's registry keys, with everything below them: the product's key that the
@@ -25,6 +27,9 @@ namespace {
 const char kMakerKey[] = "SOFTWARE\\Veltran";
 // The WMI namespace a query without one asks, as the answer file writes it.
 const char kDefaultWmiNamespace[] = "root\\cimv2";
+// The registry's own product options, which the workstation, server and terminal-server
+// tests read.
+const char kProductOptionsKey[] = "SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
 
 std::string Pad(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
@@ -227,7 +232,68 @@ std::string RegKeyValues(HKEY key) {
   return out;
 }
 
+// A text between double quotes as REGEDIT4 writes it: '\\' and '"' escaped, the second
+// byte of a double-byte character copied as it is.
+std::string RegQuoteAnsi(const std::string& text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsDBCSLeadByte(static_cast<BYTE>(c)) && i + 1 < text.size()) {
+      out += c;
+      out += text[++i];
+      continue;
+    }
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string DwordLine(const char* name, uint32_t value) {
+  char text[64];
+  snprintf(text, sizeof text, "\"%s\"=dword:%08x\r\n", name, static_cast<unsigned>(value));
+  return text;
+}
+
 }  // namespace
+
+std::string OsIdentityFile() {
+  OSVERSIONINFOA basic;
+  memset(&basic, 0, sizeof basic);
+  basic.dwOSVersionInfoSize = sizeof basic;
+  if (!GetVersionExA(&basic)) return std::string();
+  OSVERSIONINFOEXA ex;
+  memset(&ex, 0, sizeof ex);
+  ex.dwOSVersionInfoSize = sizeof ex;
+  const bool extended = GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&ex)) != 0;
+  if (!extended) memset(&ex, 0, sizeof ex);
+  char windows[MAX_PATH + 1] = {0};
+  const UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+  std::string out = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\" + std::string(kOsIdentityKey) +
+                    "]\r\n";
+  out += DwordLine("PlatformId", basic.dwPlatformId);
+  out += DwordLine("MajorVersion", basic.dwMajorVersion);
+  out += DwordLine("MinorVersion", basic.dwMinorVersion);
+  out += DwordLine("BuildNumber", basic.dwBuildNumber);
+  out += "\"CSDVersion\"=" +
+         RegQuoteAnsi(std::string(basic.szCSDVersion,
+                                  strnlen(basic.szCSDVersion, sizeof basic.szCSDVersion))) +
+         "\r\n";
+  out += DwordLine("ExtendedForm", extended ? 1 : 0);
+  out += DwordLine("ServicePackMajor", ex.wServicePackMajor);
+  out += DwordLine("ServicePackMinor", ex.wServicePackMinor);
+  out += DwordLine("SuiteMask", ex.wSuiteMask);
+  out += DwordLine("ProductType", ex.wProductType);
+  if (n > 0 && n < sizeof windows) {
+    out += "\"WindowsDirectory\"=" + RegQuoteAnsi(windows) + "\r\n";
+  }
+  out += "\r\n";
+  // The registry's own copies, which the workstation, server and terminal-server tests read.
+  const std::string options = ExportRegistryKey(kProductOptionsKey);
+  const std::string header = "REGEDIT4\r\n\r\n";
+  if (options.compare(0, header.size(), header) == 0) out += options.substr(header.size());
+  return out;
+}
 
 std::string WmiInstancesToJson(const CInfoItem& answer, int indent) {
   std::string out = "[";
@@ -311,6 +377,8 @@ bool WriteCapture(const std::string& dir, const InfoSources& sources,
   }
   std::string registry = ExportRegistryKey(kMakerKey);
   if (!registry.empty()) files.emplace_back(kCaptureRegistry, std::move(registry));
+  std::string identity = OsIdentityFile();
+  if (!identity.empty()) files.emplace_back(kCaptureOsIdentity, std::move(identity));
   if (files.empty()) return true;
 
   std::error_code ec;

@@ -6,6 +6,8 @@ void RegisterCaptureCommand(ToolCli& cli);
 void RegisterDriveCommand(ToolCli& cli);
 void RegisterModelCommand(ToolCli& cli);
 void RegisterCpuCommand(ToolCli& cli);
+void RegisterOsCommand(ToolCli& cli);
+void RegisterExpandCommand(ToolCli& cli);
 
 void RegisterCommands(ToolCli& cli) {
   RegisterTreeCommand(cli);
@@ -13,4 +15,6 @@ void RegisterCommands(ToolCli& cli) {
   RegisterDriveCommand(cli);
   RegisterModelCommand(cli);
   RegisterCpuCommand(cli);
+  RegisterOsCommand(cli);
+  RegisterExpandCommand(cli);
 }

@@ -16,8 +16,9 @@ bool RegistryFileSupported();
 // line and what is wrong) when it cannot be used.
 bool CheckRegistryFile(const std::string& path, std::string* error);
 
-// Makes the plug-in's registry hold the values of the .reg file ("" : nothing at all).
-// Must run before the plug-in or anything else first touches the registry.
+// Makes the plug-in's registry hold the values of the .reg files (several separated by
+// ':'; "" : nothing at all). Must run before the plug-in or anything else first touches
+// the registry.
 void UseRegistryFile(const std::string& path);
 
 // Whether drive letters can be mapped to folders (--drive). On Windows the system has its
@@ -31,6 +32,10 @@ void UseDriveMap(const std::vector<std::string>& entries);
 // Creates a new file for writing, never opening one that exists (nor following a link at
 // the name); null when it cannot.
 FILE* CreateNewFile(const std::string& path);
+
+// A text of the command line in the ANSI code page: converted from UTF-8 here, as it is on
+// Windows, whose programs get their arguments in that code page.
+std::string CommandLineTextToAnsi(const std::string& text);
 
 // Writes report text (code page 932) to the stream: to a Windows console in its own
 // characters, anywhere else in UTF-8. false when the write failed.

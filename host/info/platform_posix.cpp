@@ -56,3 +56,5 @@ bool WriteReportText(FILE* stream, const std::string& text) {
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+std::string CommandLineTextToAnsi(const std::string& text) { return Utf8ToItemText(text); }

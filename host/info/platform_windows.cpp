@@ -56,3 +56,5 @@ bool WriteReportText(FILE* stream, const std::string& text) {
 }
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+std::string CommandLineTextToAnsi(const std::string& text) { return text; }

@@ -15,6 +15,7 @@ const char kCaptureSmbios[] = "smbios.bin";
 const char kCaptureWmi[] = "wmi.json";
 const char kCaptureBiosExt[] = "bios-ext.json";
 const char kCaptureRegistry[] = "registry.reg";
+const char kCaptureOsIdentity[] = "os.reg";
 
 namespace {
 
@@ -93,6 +94,7 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
   std::string wmiFile = options.wmiFile;
   std::string biosExtFile = options.biosExtFile;
   std::string registryFile = options.registryFile;
+  std::string osIdentityFile;
   if (!options.machineDir.empty()) {
     const std::string& dir = options.machineDir;
     std::error_code ec;
@@ -117,10 +119,14 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
     take(biosExtFile, kCaptureBiosExt);
     if (RegistryFileSupported()) {
       take(registryFile, kCaptureRegistry);
-    } else if (IsFile(InFolder(dir, kCaptureRegistry))) {
-      any = true;
-      notes->push_back(InFolder(dir, kCaptureRegistry) +
-                       " not used: on Windows the plug-in reads the system registry");
+      take(osIdentityFile, kCaptureOsIdentity);
+    } else {
+      for (const char* name : {kCaptureRegistry, kCaptureOsIdentity}) {
+        if (!IsFile(InFolder(dir, name))) continue;
+        any = true;
+        notes->push_back(InFolder(dir, name) +
+                         " not used: on Windows the plug-in reads the system registry");
+      }
     }
     if (!any) {
       *error = dir + ": holds none of " + kCaptureSmbios + ", " + kCaptureWmi + ", " +
@@ -163,17 +169,24 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
     }
     hasBiosExt_ = true;
   }
-  if (!registryFile.empty()) {
-    if (!CheckInputFile(registryFile, error)) return Result::unreadable;
-    // The plug-in reads the file when it first asks the registry: by its absolute path.
+  // The plug-in reads the files when it first asks the registry: by their absolute paths.
+  auto absoluteRegistryFile = [&](const std::string& file, std::string* path) {
+    if (!CheckInputFile(file, error)) return false;
     std::error_code ec;
-    fs::path absolute = fs::absolute(registryFile, ec);
-    const std::string path = ec ? registryFile : absolute.string();
-    if (!CheckRegistryFile(path, error)) return Result::unreadable;
-    registryFile_ = path;
+    fs::path absolute = fs::absolute(file, ec);
+    *path = ec ? file : absolute.string();
+    return CheckRegistryFile(*path, error);
+  };
+  if (!registryFile.empty() && !absoluteRegistryFile(registryFile, &registryFile_)) {
+    return Result::unreadable;
   }
-  // Replaying files: the registry holds what the file says, or nothing.
-  UseRegistryFile(registryFile_);
+  if (!osIdentityFile.empty() && !absoluteRegistryFile(osIdentityFile, &osIdentityFile_)) {
+    return Result::unreadable;
+  }
+  // Replaying files: the registry holds what the files say, or nothing.
+  std::string files = registryFile_;
+  if (!osIdentityFile_.empty()) files += (files.empty() ? "" : ":") + osIdentityFile_;
+  UseRegistryFile(files);
   return Result::ok;
 }
 

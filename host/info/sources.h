@@ -17,6 +17,7 @@ extern const char kCaptureSmbios[];    // "smbios.bin"
 extern const char kCaptureWmi[];       // "wmi.json"
 extern const char kCaptureBiosExt[];   // "bios-ext.json"
 extern const char kCaptureRegistry[];  // "registry.reg"
+extern const char kCaptureOsIdentity[];  // "os.reg"
 
 // DIR/NAME, with the separator DIR already uses ('/' when it uses none).
 std::string JoinInfoPath(const std::string& dir, const std::string& name);
@@ -53,6 +54,8 @@ class InfoSources {
   const BiosExtAnswers& biosExt() const { return biosExt_; }
   // The .reg file the registry is fed from ("" : none).
   const std::string& registryFile() const { return registryFile_; }
+  // A capture folder's os.reg, which also feeds the registry ("" : none).
+  const std::string& osIdentityFile() const { return osIdentityFile_; }
   bool live() const { return live_; }
 
  private:
@@ -65,4 +68,5 @@ class InfoSources {
   bool hasBiosExt_ = false;
   BiosExtAnswers biosExt_;
   std::string registryFile_;
+  std::string osIdentityFile_;
 };

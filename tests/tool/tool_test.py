@@ -450,7 +450,7 @@ def case_capture(ctx):
     folder = ctx.temp("capture")
     out, _ = ctx.run_ok("capture", ctx.path(folder), *sample_args(ctx))
     written = sorted(os.listdir(folder))
-    want = ["bios-ext.json", "smbios.bin", "wmi.json"]
+    want = ["bios-ext.json", "os.reg", "smbios.bin", "wmi.json"]
     if ctx.platform == "posix":
         want.append("registry.reg")
     check(written == sorted(want), "capture wrote %s" % written)
@@ -471,7 +471,8 @@ def case_capture(ctx):
         base = os.path.join(ctx.corpus, "smbios", "Lenovo-ThinkPad-T480s")
         folder = ctx.temp("capture-dump")
         ctx.run_ok("capture", ctx.path(folder), "--smbios", ctx.path(base + ".dump"))
-        check(os.listdir(folder) == ["smbios.bin"], "only smbios.bin from a table alone")
+        check(sorted(os.listdir(folder)) == ["os.reg", "smbios.bin"],
+              "only smbios.bin and the OS identity from a table alone")
         with open(os.path.join(folder, "smbios.bin"), "rb") as a, open(base + ".dmi", "rb") as b:
             check(a.read() == b.read(), "the dump's table is captured raw")
 

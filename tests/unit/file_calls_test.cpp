@@ -25,7 +25,6 @@ class FileCalls : public ::testing::Test {
   Win32Folder folder_;
 };
 
-
 struct Attr {
   DWORD value;
   DWORD error;  // the last error when the call failed
@@ -70,8 +69,8 @@ TEST_F(FileCalls, AttributesFindComponentsWithoutRegardToCaseOrSeparator) {
 }
 
 TEST_F(FileCalls, CreateFileReadsSeeksAndSizesAnExistingFile) {
-  HANDLE h = CreateFileA(folder_.Win32("DATA.bin").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                         nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE h = CreateFileA(folder_.Win32("DATA.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   DWORD high = 0xDEAD;
   EXPECT_EQ(GetFileSize(h, &high), 10u);
@@ -172,9 +171,7 @@ TEST(FileTime, DosDateTimeCoversTheYears1980To2107) {
 
 class Environment : public ::testing::Test {
  protected:
-  void TearDown() override {
-    UnsetEnv("TavTestVar");
-  }
+  void TearDown() override { UnsetEnv("TavTestVar"); }
 };
 
 TEST_F(Environment, NamesIgnoreCaseAndCountsFollowTheWin32Rules) {
@@ -281,10 +278,8 @@ TEST_F(TempPath, FirstOfTmpAndTempAsAFullPathWithTrailingBackslash) {
     const char* temp;
     const char* path;
   } cases[] = {
-      {"C:\\T", "C:\\Other", "C:\\T\\"},
-      {"C:\\T\\", nullptr, "C:\\T\\"},
-      {"C:/T/../U", nullptr, "C:\\U\\"},
-      {"D:\\", nullptr, "D:\\"},
+      {"C:\\T", "C:\\Other", "C:\\T\\"},           {"C:\\T\\", nullptr, "C:\\T\\"},
+      {"C:/T/../U", nullptr, "C:\\U\\"},           {"D:\\", nullptr, "D:\\"},
       {nullptr, "C:\\FromTemp", "C:\\FromTemp\\"},
   };
   for (const Case& c : cases) {

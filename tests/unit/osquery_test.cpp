@@ -30,11 +30,21 @@ OsVersion V(uint32_t platform, uint32_t major, uint32_t minor, uint32_t build,
 
 // The predicates in a fixed order, for rows of expected answers.
 std::string Answers(const OsVersion& v) {
-  int (*const all[])(const OsVersion&) = {
-      IsWin32sFor,  IsWin9xFor,        IsWin95For,    IsWin95BuildAbove950For,
-      IsWin95BuildAbove1111For, IsWin98For, IsWin98Build2222For, IsWinMeFor,
-      IsWinNTFor,   IsWinNT4For,       IsWin2000For,  IsWin2000OrLaterFor,
-      IsWinXPFor,   IsWinXPHomeFor,    IsWinXPProfessionalFor};
+  int (*const all[])(const OsVersion&) = {IsWin32sFor,
+                                          IsWin9xFor,
+                                          IsWin95For,
+                                          IsWin95BuildAbove950For,
+                                          IsWin95BuildAbove1111For,
+                                          IsWin98For,
+                                          IsWin98Build2222For,
+                                          IsWinMeFor,
+                                          IsWinNTFor,
+                                          IsWinNT4For,
+                                          IsWin2000For,
+                                          IsWin2000OrLaterFor,
+                                          IsWinXPFor,
+                                          IsWinXPHomeFor,
+                                          IsWinXPProfessionalFor};
   std::string out;
   for (auto p : all) out += p(v) ? '1' : '0';
   return out;
@@ -159,14 +169,10 @@ TEST_F(RemoteClient, ClientNameDifferentFromTheComputerName) {
     const char* computer;
     int remote;
   } cases[] = {
-      {nullptr, "HOST", 0},
-      {nullptr, "", 0},
-      {"host ", "HOST", 0},
-      {"Host\t", "HOST  ", 0},
-      {"laptop", "HOST", 1},
-      {"", "HOST", 1},
-      {"host", nullptr, 1},
-      {"\x82\x81", "\x82\x60", 0},  // full-width a against full-width A
+      {nullptr, "HOST", 0},  {nullptr, "", 0},
+      {"host ", "HOST", 0},  {"Host\t", "HOST  ", 0},
+      {"laptop", "HOST", 1}, {"", "HOST", 1},
+      {"host", nullptr, 1},  {"\x82\x81", "\x82\x60", 0},  // full-width a against full-width A
   };
   for (const Case& c : cases) {
     SetEnvironmentVariableA("CLIENTNAME", c.client);

@@ -1,5 +1,7 @@
 // The path macros over a registry fixture, an INI fixture and the environment: every row
 // of the macro table and its edge cases, the same assertions on both builds.
+#include "textcodec/path_macros.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "tests/support/registry_seed.h"
 #include "tests/support/test_files.h"
 #include "tests/support/win32_folder.h"
-#include "textcodec/path_macros.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ class PathMacros : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(DeleteRegistryTree(kProductKey)) << "the product's key is left over";
-    std::string full(1024, 'b');     // fills the read buffer, no NUL
-    std::string tooBig(1025, 'c');   // larger than the buffer
+    std::string full(1024, 'b');    // fills the read buffer, no NUL
+    std::string tooBig(1025, 'c');  // larger than the buffer
     seed_.Text(kKey, "Serial", "12-34-56")
         .Text(kKey, "Plain", "1234")
         .Text(kKey, "Under_Score", "us")
@@ -96,6 +97,22 @@ TEST_F(PathMacros, FolderRowsAndTheLeadingBackslashRule) {
   EXPECT_EQ(ExpandFirstMacro("$(WINSYS)\\$(WINDIR)"), "$(WINSYS)\\" + windows);
   EXPECT_EQ(ExpandMacros("$(WINSYS)\\$(WINDIR)"), system + "\\" + windows);
   EXPECT_EQ(ExpandFirstMacro("$(FOO)"), "$(FOO)");
+  // Row order, not text order: each call takes the lowest row present.
+  SetEnvironmentVariableA("TavMacroTemp", "E");
+  std::string text =
+      "$(ENV_TavMacroTemp)-$(REG_HKLM_SOFTWARE\\Missing_V)-$(UNKNOWN)-$(WINTMP)-"
+      "$(WINTMP)";
+  const std::vector<std::string> steps = {
+      "$(ENV_TavMacroTemp)-$(REG_HKLM_SOFTWARE\\Missing_V)-$(UNKNOWN)-C:\\TEMP-$(WINTMP)",
+      "$(ENV_TavMacroTemp)-$(REG_HKLM_SOFTWARE\\Missing_V)-$(UNKNOWN)-C:\\TEMP-C:\\TEMP",
+      "$(ENV_TavMacroTemp)-$(REG_HKLM_SOFTWARE\\Missing_V)--C:\\TEMP-C:\\TEMP",
+      "$(ENV_TavMacroTemp)-%NOTFOUND%--C:\\TEMP-C:\\TEMP",
+      "E-%NOTFOUND%--C:\\TEMP-C:\\TEMP",
+  };
+  for (const std::string& step : steps) {
+    text = ExpandFirstMacro(text);
+    EXPECT_EQ(text, step);
+  }
   SetEnvironmentVariableA("TMP", "C:\\");
   EXPECT_EQ(ExpandMacros("$(WINTMP)"), "C:");
 }
@@ -128,7 +145,7 @@ TEST_F(PathMacros, RegistryRows) {
       {"$(REG_HKLM_" + key + "_Missing)\\bin", "%NOTFOUND%bin"},
       {"$(REG_HKLM_" + key + "_Plain)\\bin", "1234\\bin"},
       {"$(REG_HKLM_" + key + "_Under_Score)", "us"},
-      {"$(REG_OTHER_" + key + "_Plain)", "1234"},      // any other hive name: HKLM
+      {"$(REG_OTHER_" + key + "_Plain)", "1234"},       // any other hive name: HKLM
       {"$(REG_HKCU_" + key + "_Plain)", "%NOTFOUND%"},  // names are case-sensitive
       {"$(REG_hkcu_" + key + "_Plain)", "1234"},
       {"$(REG_HKLM_" + key + "\\\x83\x5F_V)", "dbcs"},  // '_' as a trail byte stays

@@ -61,8 +61,8 @@ TEST(Security, TokenGroupsAnswerTheSizeNeededThenListWellFormedSids) {
   ASSERT_GT(groups->GroupCount, 0u);
   SID_IDENTIFIER_AUTHORITY world = {SECURITY_WORLD_SID_AUTHORITY};
   PSID everyone = nullptr;
-  ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
-                                       &everyone));
+  ASSERT_TRUE(
+      AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
   bool found = false;
   const BYTE* begin = buffer.data();
   const BYTE* end = begin + buffer.size();
@@ -76,10 +76,10 @@ TEST(Security, TokenGroupsAnswerTheSizeNeededThenListWellFormedSids) {
   EXPECT_TRUE(found) << "Everyone is among the groups";
   SID_IDENTIFIER_AUTHORITY nt = {SECURITY_NT_AUTHORITY};
   PSID admins = nullptr, admins2 = nullptr;
-  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID,
-                                       DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &admins));
-  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID,
-                                       DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &admins2));
+  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS,
+                                       0, 0, 0, 0, 0, 0, &admins));
+  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS,
+                                       0, 0, 0, 0, 0, 0, &admins2));
   EXPECT_TRUE(EqualSid(admins, admins2));
   EXPECT_FALSE(EqualSid(admins, everyone));
   const BYTE* a = static_cast<const BYTE*>(admins);
@@ -182,9 +182,9 @@ TEST_F(Profile, CutsToTheBufferAndListsNames) {
 TEST(Messages, SystemTextsAreAllocatedEndWithALineBreakAndUnknownCodesHaveNone) {
   const DWORD flags =
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-  for (DWORD code : {ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
-                     ERROR_ACCESS_DENIED, ERROR_INVALID_PARAMETER, ERROR_INSUFFICIENT_BUFFER,
-                     ERROR_MORE_DATA, ERROR_ENVVAR_NOT_FOUND}) {
+  for (DWORD code : {ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
+                     ERROR_INVALID_PARAMETER, ERROR_INSUFFICIENT_BUFFER, ERROR_MORE_DATA,
+                     ERROR_ENVVAR_NOT_FOUND}) {
     char* text = nullptr;
     DWORD n = FormatMessageA(flags, nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
                              reinterpret_cast<LPSTR>(&text), 0, nullptr);
@@ -196,9 +196,9 @@ TEST(Messages, SystemTextsAreAllocatedEndWithALineBreakAndUnknownCodesHaveNone) 
   }
   char* text = nullptr;
   SetLastError(0);
-  EXPECT_EQ(FormatMessageA(flags, nullptr, 0x2000FFFF, 0x400, reinterpret_cast<LPSTR>(&text), 0,
-                           nullptr),
-            0u);
+  EXPECT_EQ(
+      FormatMessageA(flags, nullptr, 0x2000FFFF, 0x400, reinterpret_cast<LPSTR>(&text), 0, nullptr),
+      0u);
   EXPECT_EQ(text, nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
   char small[4];

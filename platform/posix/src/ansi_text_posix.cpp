@@ -1,8 +1,7 @@
-#include "ansi_text.h"
-
 #include <climits>
 #include <vector>
 
+#include "ansi_text.h"
 #include "tav/platform.h"
 
 namespace {

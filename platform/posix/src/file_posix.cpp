@@ -117,10 +117,10 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPP
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG high, DWORD method) {
   const int fd = FileDescriptor(file);
   if (fd < 0) return INVALID_SET_FILE_POINTER;
-  int64_t move = high ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*high))
-                                               << 32) |
-                                              static_cast<uint32_t>(distance))
-                      : static_cast<int64_t>(distance);
+  int64_t move =
+      high ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*high)) << 32) |
+                                  static_cast<uint32_t>(distance))
+           : static_cast<int64_t>(distance);
   int64_t base = 0;
   struct stat st;
   switch (method) {
@@ -173,15 +173,16 @@ BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME access, LPFILETIME
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  auto spec = [](const struct statx_timestamp& t) {
+  auto timespecOf = [](const struct statx_timestamp& t) {
     struct timespec s;
     s.tv_sec = static_cast<time_t>(t.tv_sec);
     s.tv_nsec = static_cast<long>(t.tv_nsec);
     return s;
   };
-  if (creation) *creation = ToFileTime(spec((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime));
-  if (access) *access = ToFileTime(spec(sx.stx_atime));
-  if (write) *write = ToFileTime(spec(sx.stx_mtime));
+  if (creation)
+    *creation = ToFileTime(timespecOf((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime));
+  if (access) *access = ToFileTime(timespecOf(sx.stx_atime));
+  if (write) *write = ToFileTime(timespecOf(sx.stx_mtime));
   return TRUE;
 }
 

@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "env_lookup.h"
 #include "system_identity.h"
 #include "tav/platform.h"
 
@@ -22,7 +21,9 @@ std::string WindowsFolder() {
   const char* key = family9x ? "SOFTWARE\\Microsoft\\Windows\\CurrentVersion"
                              : "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
   std::string root;
-  if (ReadRegistryText(HKEY_LOCAL_MACHINE, key, "SystemRoot", &root) && !root.empty()) {
+  if ((ReadRegistryText(HKEY_LOCAL_MACHINE, kSystemIdentityKey, "WindowsDirectory", &root) &&
+       !root.empty()) ||
+      (ReadRegistryText(HKEY_LOCAL_MACHINE, key, "SystemRoot", &root) && !root.empty())) {
     while (root.size() > 3 && root.back() == '\\') root.pop_back();
     return root;
   }
@@ -57,11 +58,21 @@ std::string FullPath(const std::string& path) {
   return out;
 }
 
+// A variable's value when it is set and not empty; an over-long one is kept whole, so that
+// the caller can refuse it.
+bool Variable(const char* name, std::string* value) {
+  DWORD n = GetEnvironmentVariableA(name, nullptr, 0);
+  if (n <= 1) return false;
+  std::vector<char> buffer(n);
+  DWORD m = GetEnvironmentVariableA(name, buffer.data(), n);
+  if (m == 0 || m >= n) return false;
+  value->assign(buffer.data(), m);
+  return true;
+}
+
 }  // namespace
 
-UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
-  return Answer(WindowsFolder(), buffer, size);
-}
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return Answer(WindowsFolder(), buffer, size); }
 
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
   const std::string folder = WindowsFolder() + (SystemIsWin9xFamily() ? "\\SYSTEM" : "\\system32");
@@ -70,9 +81,7 @@ UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
 
 DWORD GetTempPathA(DWORD size, LPSTR buffer) {
   std::string value;
-  if (!(LookupEnvironment("TMP", &value, nullptr) && !value.empty()) &&
-      !(LookupEnvironment("TEMP", &value, nullptr) && !value.empty()) &&
-      !(LookupEnvironment("USERPROFILE", &value, nullptr) && !value.empty())) {
+  if (!Variable("TMP", &value) && !Variable("TEMP", &value) && !Variable("USERPROFILE", &value)) {
     value = WindowsFolder();
   }
   if (value.size() >= MAX_PATH) {

@@ -49,8 +49,8 @@ const char* Find(DWORD code) {
 
 }  // namespace
 
-DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
-                     LPSTR buffer, DWORD size, va_list* arguments) {
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                     DWORD size, va_list* arguments) {
   (void)source;
   (void)languageId;
   (void)arguments;

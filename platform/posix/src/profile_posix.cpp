@@ -24,7 +24,9 @@ struct Section {
   std::vector<Entry> entries;
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string Trim(const std::string& s) {
   size_t b = 0, e = s.size();
@@ -48,8 +50,10 @@ bool ReadIni(LPCSTR file, std::vector<Section>* sections) {
   if (stat(resolved.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::ifstream in(resolved.host, std::ios::binary);
   if (!in) return false;
-  std::string text(kMaxFile, '\0');
-  in.read(&text[0], static_cast<std::streamsize>(kMaxFile));
+  const size_t want =
+      static_cast<size_t>(st.st_size) < kMaxFile ? static_cast<size_t>(st.st_size) : kMaxFile;
+  std::string text(want, '\0');
+  if (want) in.read(&text[0], static_cast<std::streamsize>(want));
   text.resize(static_cast<size_t>(in.gcount()));
   Section* current = nullptr;
   size_t at = 0;

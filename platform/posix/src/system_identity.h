@@ -9,6 +9,10 @@
 bool ReadRegistryText(HKEY root, const char* key, const char* value, std::string* text);
 bool ReadRegistryDword(HKEY root, const char* key, const char* value, DWORD* number);
 
-// The version identity (see tav/win/version.h for where it comes from), extended form.
-OSVERSIONINFOEXA SystemVersion();
+// The version identity (see tav/win/version.h for where it comes from), extended form;
+// extendedForm (may be null) tells whether GetVersionExA answers the extended form.
+OSVERSIONINFOEXA SystemVersion(bool* extendedForm);
+
+// The key that a capture writes with the identity the captured system answered.
+extern const char kSystemIdentityKey[];
 bool SystemIsWin9xFamily();

@@ -8,9 +8,12 @@
 #include "system_identity.h"
 #include "tav/platform.h"
 
+const char kSystemIdentityKey[] = "SOFTWARE\\Tavilon\\SystemIdentity";
+
 namespace {
 
-const char kIdentityKey[] = "SOFTWARE\\Tavilon\\SystemIdentity";
+const char* const kIdentityKey = kSystemIdentityKey;
+
 const char kNtKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 const char k9xKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 const char kOptionsKey[] = "SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
@@ -23,8 +26,8 @@ bool ReadRaw(HKEY root, const char* key, const char* value, DWORD* type, std::st
   if (ok) {
     data->assign(size, '\0');
     ok = RegQueryValueExA(h, value, nullptr, type,
-                          reinterpret_cast<BYTE*>(size ? &(*data)[0] : nullptr), &size) ==
-         ERROR_SUCCESS;
+                          reinterpret_cast<BYTE*>(size ? &(*data)[0] : nullptr),
+                          &size) == ERROR_SUCCESS;
     if (ok) data->resize(size);
   }
   RegCloseKey(h);
@@ -84,13 +87,15 @@ void ReadProductOptions(OSVERSIONINFOEXA* v) {
   }
 }
 
-bool FromIdentityKey(OSVERSIONINFOEXA* v) {
+bool FromIdentityKey(OSVERSIONINFOEXA* v, int* extendedForm) {
   DWORD platform = 0;
   if (!ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "PlatformId", &platform)) return false;
   DWORD n = 0;
   v->dwPlatformId = platform;
-  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "MajorVersion", &n)) v->dwMajorVersion = n;
-  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "MinorVersion", &n)) v->dwMinorVersion = n;
+  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "MajorVersion", &n))
+    v->dwMajorVersion = n;
+  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "MinorVersion", &n))
+    v->dwMinorVersion = n;
   if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "BuildNumber", &n)) v->dwBuildNumber = n;
   if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "ServicePackMajor", &n))
     v->wServicePackMajor = static_cast<WORD>(n);
@@ -100,16 +105,21 @@ bool FromIdentityKey(OSVERSIONINFOEXA* v) {
     v->wSuiteMask = static_cast<WORD>(n);
   if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "ProductType", &n))
     v->wProductType = static_cast<BYTE>(n);
+  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "ExtendedForm", &n)) {
+    *extendedForm = n != 0 ? 1 : 0;
+  }
   std::string csd;
-  if (ReadRegistryText(HKEY_LOCAL_MACHINE, kIdentityKey, "CSDVersion", &csd)) CopyText(csd, v->szCSDVersion);
+  if (ReadRegistryText(HKEY_LOCAL_MACHINE, kIdentityKey, "CSDVersion", &csd))
+    CopyText(csd, v->szCSDVersion);
   return true;
 }
 
 bool FromNtKey(OSVERSIONINFOEXA* v) {
   std::string version;
   DWORD major = 0, minor = 0;
-  const bool numbers = ReadRegistryDword(HKEY_LOCAL_MACHINE, kNtKey, "CurrentMajorVersionNumber", &major) &&
-                       ReadRegistryDword(HKEY_LOCAL_MACHINE, kNtKey, "CurrentMinorVersionNumber", &minor);
+  const bool numbers =
+      ReadRegistryDword(HKEY_LOCAL_MACHINE, kNtKey, "CurrentMajorVersionNumber", &major) &&
+      ReadRegistryDword(HKEY_LOCAL_MACHINE, kNtKey, "CurrentMinorVersionNumber", &minor);
   if (!numbers) {
     if (!ReadRegistryText(HKEY_LOCAL_MACHINE, kNtKey, "CurrentVersion", &version)) return false;
     major = Number(version);
@@ -120,7 +130,8 @@ bool FromNtKey(OSVERSIONINFOEXA* v) {
   v->dwMajorVersion = major;
   v->dwMinorVersion = minor;
   std::string text;
-  if (ReadRegistryText(HKEY_LOCAL_MACHINE, kNtKey, "CurrentBuildNumber", &text)) v->dwBuildNumber = Number(text);
+  if (ReadRegistryText(HKEY_LOCAL_MACHINE, kNtKey, "CurrentBuildNumber", &text))
+    v->dwBuildNumber = Number(text);
   if (ReadRegistryText(HKEY_LOCAL_MACHINE, kNtKey, "CSDVersion", &text)) {
     CopyText(text, v->szCSDVersion);
     v->wServicePackMajor = ServicePackOf(text);
@@ -138,10 +149,11 @@ bool From9xKey(OSVERSIONINFOEXA* v) {
   v->dwMajorVersion = Number(version);
   v->dwMinorVersion = dot1 == std::string::npos ? 0 : Number(version.substr(dot1 + 1));
   const DWORD build = dot2 == std::string::npos ? 0 : Number(version.substr(dot2 + 1));
-  v->dwBuildNumber = ((v->dwMajorVersion & 0xFF) << 24) | ((v->dwMinorVersion & 0xFF) << 16) |
-                     (build & 0xFFFF);
+  v->dwBuildNumber =
+      ((v->dwMajorVersion & 0xFF) << 24) | ((v->dwMinorVersion & 0xFF) << 16) | (build & 0xFFFF);
   std::string sub;
-  if (ReadRegistryText(HKEY_LOCAL_MACHINE, k9xKey, "SubVersionNumber", &sub)) CopyText(sub, v->szCSDVersion);
+  if (ReadRegistryText(HKEY_LOCAL_MACHINE, k9xKey, "SubVersionNumber", &sub))
+    CopyText(sub, v->szCSDVersion);
   return true;
 }
 
@@ -166,14 +178,23 @@ bool ReadRegistryDword(HKEY root, const char* key, const char* value, DWORD* num
   return true;
 }
 
-OSVERSIONINFOEXA SystemVersion() {
+OSVERSIONINFOEXA SystemVersion(bool* extendedForm) {
   OSVERSIONINFOEXA v;
   memset(&v, 0, sizeof v);
   v.dwOSVersionInfoSize = sizeof v;
-  if (FromIdentityKey(&v)) return v;
+  int extended = -1;  // not said
+  if (FromIdentityKey(&v, &extended)) {
+    if (extendedForm) {
+      *extendedForm = extended < 0 ? v.dwPlatformId == VER_PLATFORM_WIN32_NT : extended != 0;
+    }
+    return v;
+  }
   memset(&v, 0, sizeof v);
   v.dwOSVersionInfoSize = sizeof v;
-  if (FromNtKey(&v) || From9xKey(&v)) return v;
+  if (FromNtKey(&v) || From9xKey(&v)) {
+    if (extendedForm) *extendedForm = v.dwPlatformId == VER_PLATFORM_WIN32_NT;
+    return v;
+  }
   memset(&v, 0, sizeof v);
   v.dwOSVersionInfoSize = sizeof v;
   v.dwPlatformId = VER_PLATFORM_WIN32_NT;
@@ -181,10 +202,13 @@ OSVERSIONINFOEXA SystemVersion() {
   v.dwMinorVersion = 2;
   v.dwBuildNumber = 9200;
   v.wProductType = VER_NT_WORKSTATION;
+  if (extendedForm) *extendedForm = true;
   return v;
 }
 
-bool SystemIsWin9xFamily() { return SystemVersion().dwPlatformId == VER_PLATFORM_WIN32_WINDOWS; }
+bool SystemIsWin9xFamily() {
+  return SystemVersion(nullptr).dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+}
 
 BOOL GetVersionExA(LPOSVERSIONINFOA info) {
   if (!info) {
@@ -196,8 +220,9 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  const OSVERSIONINFOEXA v = SystemVersion();
-  if (size == sizeof(OSVERSIONINFOEXA) && v.dwPlatformId != VER_PLATFORM_WIN32_NT) {
+  bool extendedForm = true;
+  const OSVERSIONINFOEXA v = SystemVersion(&extendedForm);
+  if (size == sizeof(OSVERSIONINFOEXA) && !extendedForm) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }

@@ -1,6 +1,7 @@
 // The system's folders, as Win32 paths (the drive map of tav/win/file.h finds them).
 //
-// The Windows folder is the text value "SystemRoot" of HKLM\SOFTWARE\Microsoft\Windows
+// The Windows folder is the text "WindowsDirectory" of the captured identity (see
+// tav/win/version.h), else the text value "SystemRoot" of HKLM\SOFTWARE\Microsoft\Windows
 // NT\CurrentVersion in the registry store (HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion
 // on a 95/98/Me identity), "C:\Windows" without it. The system folder is the Windows folder
 // with "\system32" ("\SYSTEM" on a 95/98/Me identity). The temporary folder is the first

@@ -4,7 +4,9 @@
 // 1. The key HKLM\SOFTWARE\Tavilon\SystemIdentity, which `tavilon-info capture` writes from
 //    what the version query answered on the captured machine: DWORD values "PlatformId",
 //    "MajorVersion", "MinorVersion", "BuildNumber", "ServicePackMajor", "ServicePackMinor",
-//    "SuiteMask", "ProductType" and the text "CSDVersion" (missing values count as 0 or "").
+//    "SuiteMask", "ProductType" and the text "CSDVersion" (missing values count as 0 or
+//    ""); "ExtendedForm" 0 or 1 tells whether the extended form is answered (without it,
+//    on NT only). Its text "WindowsDirectory" is the Windows folder (tav/win/folders.h).
 // 2. The values Windows NT keeps in HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion:
 //    "CurrentMajorVersionNumber" and "CurrentMinorVersionNumber" (DWORDs), else the text
 //    "CurrentVersion" ("6.1"); "CurrentBuildNumber"; "CSDVersion"; with the product type
@@ -19,7 +21,7 @@
 //
 // The structure size must be 148 (basic) or 156 (extended); anything else answers FALSE
 // with ERROR_INSUFFICIENT_BUFFER. A 95/98/Me identity refuses the extended size the same
-// way, as those systems do.
+// way, as those systems do (unless a captured identity says its system answered it).
 #pragma once
 #include "tav/win/types.h"
 

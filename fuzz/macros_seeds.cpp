@@ -1,0 +1,43 @@
+// Writes the seed inputs of the path-macro fuzz target into the folder given: a text for
+// each row of the macro table, with the broken forms beside the sound ones.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const std::vector<std::string> seeds = {
+      "$(WINDIR)\\system.ini",
+      "$(WINSYS)\\$(WINDIR)",
+      "$(WINTMP)\\x",
+      "$(UNKNOWN)\\bin\\x.exe",
+      "a$(UNKNOWN)\\b",
+      "$(QKTXR)\\$(TXREXECDRV)",
+      "$(COMMONDOCS)\\$(PROGRAMFILES)\\Acme",
+      "$(REG_HKLM_SOFTWARE\\Fuzz_Serial)\\bin",
+      "$(REG_HKLM_SOFTWARE\\Fuzz_Nested)",
+      "$(REG_HKLM_SOFTWARE\\Fuzz_Self)",
+      "$(REG_HKLM_SOFTWARE\\Fuzz_Full)",
+      "$(REG2_HKCU;Software\\Fuzz_App;Install_Dir)",
+      "$(REGEX_#_HKLM#SOFTWARE\\Fuzz#Serial#-)",
+      "$(REGEX_<US>_HKCU_Software\\Fuzz_App_Install_Dir)",
+      "$(REGEX__HKLM_x)",
+      "$(ENV_FUZZTEMP)\\x$(ENV_A(B))",
+      "$(ENV_FUZZLOOP)",
+      "$(ENV_FUZZLONG)",
+      "$(ENV_((((",
+      "$(INIEX_|_F:\\app.ini|Main|Serial|-)",
+      "$(INIEX_|_F:\\app.ini|Main|Self)",
+      "$(INIEX_|_F:\\app.ini|Main|Missing|<EMPTY>)",
+      "$(REG_HKLM_no_close",
+      "\x81$(WINDIR)\x83\x5F$(REG_HKLM_SOFTWARE\\Fuzz\x83\x5F_Serial)",
+  };
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    const std::string path = std::string(argv[1]) + "/seed-" + std::to_string(i);
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return 1;
+    fwrite(seeds[i].data(), 1, seeds[i].size(), f);
+    fclose(f);
+  }
+  return 0;
+}

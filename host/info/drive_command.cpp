@@ -87,7 +87,8 @@ int RunDriveCommand(const DriveOptions& options, std::ostream& out, std::ostream
     for (int i = 0; i < 26; ++i)
       if (drives & (1u << i)) roots.push_back(std::string(1, static_cast<char>('A' + i)) + ":\\");
   } else {
-    for (const std::string& r : options.roots) roots.push_back(Utf8ToItemText(DriveRootPath(r)));
+    for (const std::string& r : options.roots)
+      roots.push_back(CommandLineTextToAnsi(DriveRootPath(r)));
   }
   int status = 0;
   std::vector<DriveRecord> records;

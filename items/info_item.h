@@ -73,6 +73,15 @@ class CInfoItem {
   int SetNameFromLabel(int id);
   int SetValueFromLabel(int id);
 
+  // Reordering the direct children; grandchildren keep their order and no item is made
+  // or destroyed. The sorts are stable. caseSensitive 0 compares upper-cased copies of the
+  // names (the code page's upper-casing), anything else the names as they are.
+  void SortByName(int caseSensitive);
+  void SortByNameDescending(int caseSensitive);
+  // Ascending by the sort-key byte (bits 24 to 31 of the attribute word).
+  void SortByAttribute();
+  void ReverseChildren();
+
   // The services below need the text codec; they are defined with it in items/display/
   // (a program that calls them links that library).
   // A deep copy owned by the caller, with nameless single-child wrappers dropped.

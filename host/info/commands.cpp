@@ -8,6 +8,7 @@ void RegisterModelCommand(ToolCli& cli);
 void RegisterCpuCommand(ToolCli& cli);
 void RegisterOsCommand(ToolCli& cli);
 void RegisterExpandCommand(ToolCli& cli);
+void RegisterHexDumpCommand(ToolCli& cli);
 
 void RegisterCommands(ToolCli& cli) {
   RegisterTreeCommand(cli);
@@ -17,4 +18,5 @@ void RegisterCommands(ToolCli& cli) {
   RegisterCpuCommand(cli);
   RegisterOsCommand(cli);
   RegisterExpandCommand(cli);
+  RegisterHexDumpCommand(cli);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "host/info/options.h"
 #include "host/info/platform.h"
 #include "host/info/sources.h"
+#include "host/info/tree_order.h"
 #include "host/lib/entry_server.h"
 #include "host/lib/module_loader.h"
 #include "host/lib/text_convert.h"
@@ -32,6 +34,8 @@ struct TreeOptions {
   InfoOptions sources;
   int width = 80;
   std::string logFile;
+  std::string sort;  // a key of TreeSortKeys, or "" for the plug-in's order
+  bool reverse = false;
 };
 
 // A sink that remembers whether a write failed: the tree's Store swallows the archive's
@@ -148,7 +152,14 @@ int ShowTree(CommandContext& ctx, const TreeOptions& options, const InfoSources&
   module.SetCTEntryPoint(EntryServer::Entry1(), EntryServer::Entry2(), EntryServer::Entry3(),
                          EntryServer::Entry4(), EntryServer::Entry5(), EntryServer::Entry6());
   module.StartDLL();
-  CInfoItem* root = module.GetComputerInfo();
+  CInfoItem* tree = module.GetComputerInfo();
+  // The plug-in's tree is the plug-in's: a reordered tree is a copy of it.
+  std::unique_ptr<CInfoItem> ordered;
+  if (tree && (!options.sort.empty() || options.reverse)) {
+    ordered.reset(CopyWholeTree(*tree));
+    OrderTree(*ordered, options.sort, options.reverse);
+  }
+  CInfoItem* root = ordered ? ordered.get() : tree;
   bool ok = root != nullptr;
   bool written = true;
   if (!root) {
@@ -160,6 +171,7 @@ int ShowTree(CommandContext& ctx, const TreeOptions& options, const InfoSources&
   } else {
     written = WriteStored(*root, ctx.out.file());
   }
+  ordered.reset();
   module.StopDLL();
   module.Unload();
   if (!written) ctx.out.MarkFailed();
@@ -233,6 +245,20 @@ void RegisterTreeCommand(ToolCli& cli) {
                    ? std::string()
                    : widthRule + ", not \"" + value + "\"";
       });
+  std::string keys;
+  for (const std::string& key : TreeSortKeys()) keys += (keys.empty() ? "" : ", ") + key;
+  app.add_option("--sort", options.sort,
+                 "order every item's children: by name (name, name-desc; -nocase folds "
+                 "case) or by sort key (key)")
+      ->type_name("KEY")
+      ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+      ->check([keys](const std::string& value) {
+        for (const std::string& key : TreeSortKeys())
+          if (key == value) return std::string();
+        return "must be one of " + keys + ", not \"" + value + "\"";
+      });
+  app.add_flag("--reverse", options.reverse,
+               "reverse every item's children (after --sort when both are given)");
   app.add_option("--log", options.logFile, "write the plug-in's debug-log lines to FILE")
       ->type_name("FILE")
       ->multi_option_policy(CLI::MultiOptionPolicy::Throw)

@@ -1,0 +1,3 @@
+tav_tool_test(hexdump-layout)
+tav_tool_test(hexdump-wide)
+tav_tool_test(hexdump-errors)

@@ -1,0 +1,1 @@
+tav_tool_test(tree-sort)

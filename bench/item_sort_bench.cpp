@@ -44,7 +44,7 @@ void BM_SortByName(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  delete item;
+  DestroyItem(item);
 }
 BENCHMARK_TEMPLATE(BM_SortByName, 1)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
@@ -63,7 +63,7 @@ void BM_SortByAttribute(benchmark::State& state) {
     benchmark::DoNotOptimize(item->first_child());
   }
   state.SetComplexityN(state.range(0));
-  delete item;
+  DestroyItem(item);
 }
 BENCHMARK(BM_SortByAttribute)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);

@@ -22,7 +22,7 @@ void BM_ClearTree100k(benchmark::State& state) {
     CInfoItem* root = BuildTree();
     state.ResumeTiming();
     root->Clear();
-    delete root;
+    DestroyItem(root);
   }
   state.SetItemsProcessed(state.iterations() * 100000);
 }
@@ -38,7 +38,7 @@ void BM_StoreTree100k(benchmark::State& state) {
     benchmark::DoNotOptimize(sink.bytes().data());
   }
   state.SetItemsProcessed(state.iterations() * 100000);
-  delete root;
+  DestroyItem(root);
 }
 BENCHMARK(BM_StoreTree100k)->Unit(benchmark::kMillisecond);
 

@@ -70,7 +70,7 @@ void BM_Group(benchmark::State& state) {
   Served served(state);
   if (!served.ok()) return;
   for (auto _ : state) {
-    std::unique_ptr<CInfoItem> group(Collect());
+    ItemPtr group(Collect());
     benchmark::DoNotOptimize(group.get());
     served.server().calls.clear();
   }

@@ -81,7 +81,7 @@ int GetMachineNameFromWMI(char* model, char* type, char* revision) {
     std::string product = GetPropertyText(instance, "Model");
     if (product != "<null>") name += " " + product;
   }
-  delete answer;
+  DestroyItem(answer);
   if (name.empty()) return 0;
   CopyName(model, name);
   type[0] = revision[0] = 0;

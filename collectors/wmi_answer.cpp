@@ -84,7 +84,7 @@ CInfoItem* FindListProperty(const CInfoItem* node, const std::string& name) {
 std::string GetChildText(const CInfoItem* node, const std::string& name, uint32_t kind) {
   const CInfoItem* child = FindChildOfKind(node, name, kind);
   if (!child) return std::string();
-  std::string text = child->value();
+  std::string text(child->value());
   if (!text.empty() && text.front() == '"' && text.back() == '"') {
     // One quote alone is both the opening and the closing one: nothing is left.
     text = text.size() < 2 ? std::string() : text.substr(1, text.size() - 2);
@@ -105,7 +105,7 @@ std::string GetListPropertyFirst(const CInfoItem* node, const std::string& name)
   // quotes first, as GetChildText does, would make "a","b" answer ",".
   const CInfoItem* child = FindChildOfKind(node, name, kKindListProperty);
   if (!child) return std::string();
-  const std::string text = Trim(child->value());
+  const std::string text = Trim(std::string(child->value()));
   size_t open = std::string::npos;
   for (size_t i = 0; i < text.size(); ++i) {
     if (IsLead(text[i])) {
@@ -157,8 +157,7 @@ CInfoItem* GetChildAt(const CInfoItem* node, int i) {
 int PruneToInstances(CInfoItem* node) {
   if (!node) return 0;
   int count = 0;
-  CInfoItem::ChildList& children = node->mutable_children();
-  for (auto it = children.begin(); it != children.end();) {
+  for (auto it = node->children().begin(); it != node->children().end();) {
     if (IsKind(*it, kKindInstance)) {
       ++count;
       ++it;
@@ -166,8 +165,8 @@ int PruneToInstances(CInfoItem* node) {
     }
     CInfoItem* removed = nullptr;
     it = node->RemoveChildAt(it, &removed);
-    removed->Clear();
-    delete removed;
+    // Through its own slot 1: the destructor empties it and its descendants first.
+    DestroyItem(removed);
   }
   return count;
 }

@@ -64,7 +64,7 @@ int GetAssetInfoFromWMI(CInfoItem* root) {
           kLabelLease, FormatLeaseText(GetPropertyText(instance, "Lease"), fallback), fallback);
       root->AppendChild(asset);
     }
-    delete answer;
+    DestroyItem(answer);
   }
   LogDebug("      WMI Exit:QK_WMI");
   return answered ? 1 : 0;

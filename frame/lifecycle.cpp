@@ -14,7 +14,7 @@ char g_version[256];
 void DestroyRoot() {
   if (!g_root) return;
   g_root->Clear();
-  delete g_root;
+  DestroyItem(g_root);
   g_root = nullptr;
 }
 

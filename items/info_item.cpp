@@ -5,45 +5,107 @@
 #include "items/archive.h"
 #include "tav/platform.h"
 
+// The layout a host reads in place. offsetof on a class with virtual operations is what
+// the check needs here; GCC and clang both lay such a class out as the hosts' compiler does.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct ObjectLayout {
+  static constexpr size_t P = sizeof(void*);
+  static_assert(sizeof(CObject) == P, "the root object is its table pointer");
+  static_assert(sizeof(CCountedText) == P, "a counted text is one pointer");
+  static_assert(sizeof(CCountedTextHeader) == 3 * P, "three header words");
+  static_assert(offsetof(CCountedTextHeader, refs) == 0, "");
+  static_assert(offsetof(CCountedTextHeader, length) == P, "");
+  static_assert(offsetof(CCountedTextHeader, allocated) == 2 * P, "");
+  static_assert(sizeof(CPointerListNode) == 3 * P, "");
+  static_assert(offsetof(CPointerListNode, next) == 0, "");
+  static_assert(offsetof(CPointerListNode, prev) == P, "");
+  static_assert(offsetof(CPointerListNode, data) == 2 * P, "");
+  static_assert(offsetof(CPointerList, head_) == P, "after the table pointer");
+  static_assert(offsetof(CPointerList, tail_) == 2 * P, "");
+  static_assert(offsetof(CPointerList, count_) == 3 * P, "");
+  static_assert(offsetof(CPointerList, free_) == 4 * P, "");
+  static_assert(offsetof(CPointerList, blocks_) == 5 * P, "");
+  static_assert(offsetof(CPointerList, blockSize_) == 6 * P, "");
+  static_assert(sizeof(CPointerList) == 7 * P, "");
+};
+struct ItemLayout {
+  static constexpr size_t P = sizeof(void*);
+  static_assert(offsetof(CInfoItem, name_) == P, "after the table pointer");
+  static_assert(offsetof(CInfoItem, value_) == 2 * P, "");
+  static_assert(offsetof(CInfoItem, attributes_) == 3 * P, "");
+  static_assert(offsetof(CInfoItem, children_) == 4 * P, "");
+  static_assert(sizeof(CInfoItem) == 11 * P, "");
+  static_assert(P != 4 || (offsetof(CInfoItem, name_) == 4 && offsetof(CInfoItem, value_) == 8 &&
+                           offsetof(CInfoItem, attributes_) == 12 &&
+                           offsetof(CInfoItem, children_) == 16 && sizeof(CInfoItem) == 44),
+                "the 32-bit item of the hosts' class library");
+};
+#pragma GCC diagnostic pop
+
 CInfoItem::~CInfoItem() { Clear(); }
 
-CInfoItem* CInfoItem::RemoveFirstChild() {
-  if (children_.empty()) return nullptr;
-  CInfoItem* child = children_.front();
-  children_.pop_front();
-  return child;
+void* CInfoItem::Destroy(unsigned flags) {
+  this->CInfoItem::~CInfoItem();  // this class's own destructor, not a derived one
+  if (flags & 1) ::operator delete(this);
+  return this;
 }
 
-CInfoItem::ChildList::iterator CInfoItem::RemoveChildAt(ChildList::iterator at,
-                                                        CInfoItem** removed) {
-  *removed = *at;
-  return children_.erase(at);
+CInfoItem* CInfoItem::RemoveFirstChild() {
+  if (!children_.head()) return nullptr;
+  return static_cast<CInfoItem*>(children_.RemoveAt(children_.head()));
 }
+
+CChildIterator CInfoItem::RemoveChildAt(CChildIterator at, CInfoItem** removed) {
+  CPointerListNode* next = at.node()->next;
+  *removed = static_cast<CInfoItem*>(children_.RemoveAt(at.node()));
+  return CChildIterator(next, &children_);
+}
+
+std::vector<CInfoItem*> CInfoItem::DetachChildren() {
+  std::vector<CInfoItem*> out;
+  out.reserve(child_count());
+  while (CInfoItem* child = RemoveFirstChild()) out.push_back(child);
+  return out;
+}
+
+namespace {
+
+// The debugger output takes NUL-terminated texts; a counted text is terminated too.
+const char* Terminated(std::string_view text) { return text.empty() ? "" : text.data(); }
+
+}  // namespace
 
 // Clearing P: for each child K, in order, "P.name  P.value>" before K's own trace and
-// "<P.name\n" after it, K being destroyed in between. The stack holds the items whose
-// clearing is under way; the top is the one whose next child is taken.
+// "<P.name\n" after it, K being destroyed in between (through its slot 1, flag 1). The
+// stack holds the items whose clearing is under way; the top is the one whose next child
+// is taken.
 void CInfoItem::Clear() {
+  if (!children_.head()) {  // a leaf: nothing to trace, no stack to make
+    name_.Clear();
+    value_.Clear();
+    return;
+  }
   std::vector<CInfoItem*> stack;
   stack.push_back(this);
   while (!stack.empty()) {
     CInfoItem* p = stack.back();
     if (CInfoItem* k = p->RemoveFirstChild()) {
-      OutputDebugStringA(p->name_.c_str());
+      OutputDebugStringA(Terminated(p->name()));
       OutputDebugStringA("  ");
-      OutputDebugStringA(p->value_.c_str());
+      OutputDebugStringA(Terminated(p->value()));
       OutputDebugStringA(">");
       stack.push_back(k);
       continue;
     }
-    p->name_.clear();
-    p->value_.clear();
+    p->name_.Clear();
+    p->value_.Clear();
     stack.pop_back();
     if (stack.empty()) break;
     CInfoItem* parent = stack.back();
-    delete p;  // no children left, so its destructor writes nothing
+    p->Destroy(1);  // no children left, so its destructor writes nothing
     OutputDebugStringA("<");
-    OutputDebugStringA(parent->name_.c_str());
+    OutputDebugStringA(Terminated(parent->name()));
     OutputDebugStringA("\n");
   }
 }
@@ -53,10 +115,12 @@ namespace {
 // One record without the children; a file error ends the record where it happened.
 bool StoreRecord(CArchive& ar, const CInfoItem& item) {
   try {
-    ar.WriteCount(item.name().size());
-    ar.Write(item.name().data(), item.name().size());
-    ar.WriteCount(item.value().size());
-    ar.Write(item.value().data(), item.value().size());
+    const std::string_view name = item.name();
+    const std::string_view value = item.value();
+    ar.WriteCount(name.size());
+    ar.Write(name.data(), name.size());
+    ar.WriteCount(value.size());
+    ar.Write(value.data(), value.size());
     ar.WriteDword(item.attributes());
     ar.WriteDword(static_cast<uint32_t>(static_cast<int32_t>(item.child_count())));
     return true;
@@ -72,37 +136,37 @@ bool StoreRecord(CArchive& ar, const CInfoItem& item) {
 void CInfoItem::Store(CArchive& ar) {
   if (!ar.IsStoring()) return;
   if (!StoreRecord(ar, *this)) return;
-  using Frame = std::pair<const CInfoItem*, ChildList::const_iterator>;
+  using Frame = std::pair<const CInfoItem*, CChildIterator>;
   std::vector<Frame> stack;
-  stack.emplace_back(this, children_.begin());
+  stack.emplace_back(this, children().begin());
   while (!stack.empty()) {
     Frame& top = stack.back();
-    if (top.second == top.first->children_.end()) {
+    if (top.second == top.first->children().end()) {
       stack.pop_back();
       continue;
     }
     const CInfoItem* child = *top.second++;
-    if (StoreRecord(ar, *child)) stack.emplace_back(child, child->children_.begin());
+    if (StoreRecord(ar, *child)) stack.emplace_back(child, child->children().begin());
   }
 }
 
 int CInfoItem::Contains(const CInfoItem& item) const {
-  for (const CInfoItem* c : children_) {
-    if (c->name_ == item.name_ && c->value_ == item.value_ &&
+  for (const CInfoItem* c : children()) {
+    if (c->name() == item.name() && c->value() == item.value() &&
         c->child_count() == item.child_count())
       return 1;
   }
   return 0;
 }
 
-int CInfoItem::Contains(std::unique_ptr<CInfoItem> copy) const {
+int CInfoItem::Contains(ItemPtr copy) const {
   int found = copy ? Contains(*copy) : 0;
   copy.reset();
   return found;
 }
 
-CInfoItem* CInfoItem::FindChild(const std::string& name) const {
-  for (CInfoItem* c : children_)
-    if (c->name_ == name) return c;
+CInfoItem* CInfoItem::FindChild(std::string_view name) const {
+  for (CInfoItem* c : children())
+    if (c->name() == name) return c;
   return nullptr;
 }

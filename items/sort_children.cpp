@@ -73,12 +73,7 @@ std::string UpperCase(std::string_view text, const LeadBytes& lead) {
 
 // Takes every child out, in order. The array is made first, so a failed allocation leaves
 // the item as it was.
-std::vector<CInfoItem*> TakeChildren(CInfoItem& item) {
-  std::vector<CInfoItem*> children;
-  children.reserve(item.child_count());
-  while (CInfoItem* child = item.RemoveFirstChild()) children.push_back(child);
-  return children;
-}
+std::vector<CInfoItem*> TakeChildren(CInfoItem& item) { return item.DetachChildren(); }
 
 void PutBack(CInfoItem& item, const std::vector<CInfoItem*>& children) {
   for (CInfoItem* child : children) item.AppendChild(child);

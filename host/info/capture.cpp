@@ -315,7 +315,7 @@ std::string WmiInstancesToJson(const CInfoItem& answer, int indent) {
       } else if (kind == kKindListProperty) {
         out += "[";
         bool firstElement = true;
-        for (const std::string& e : ListElements(p->value())) {
+        for (const std::string& e : ListElements(std::string(p->value()))) {
           if (!firstElement) out += ", ";
           firstElement = false;
           out += JsonQuote(ItemTextToUtf8(e));

@@ -47,7 +47,7 @@ void Indent(std::string& out, size_t level) { out.append(level * 2, ' '); }
 
 }  // namespace
 
-std::string TreeToJson(const CInfoItem& root, std::string (*toUtf8)(const std::string&)) {
+std::string TreeToJson(const CInfoItem& root, std::string (*toUtf8)(std::string_view)) {
   std::string out;
   std::vector<Frame> stack;
 

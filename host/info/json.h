@@ -1,6 +1,7 @@
 // Small JSON helpers of tavilon-info: quoting UTF-8 texts, writing an item tree.
 #pragma once
 #include <string>
+#include <string_view>
 
 class CInfoItem;
 
@@ -13,4 +14,4 @@ void AppendJsonQuoted(std::string& out, const std::string& utf8);
 // The tree as JSON: each item an object with "name", "value", "attributes" (the attribute
 // word as a number) and "children" (an array), two blanks of indentation per level, a
 // line feed at the end. toUtf8 converts the items' texts. Walks without recursion.
-std::string TreeToJson(const CInfoItem& root, std::string (*toUtf8)(const std::string&));
+std::string TreeToJson(const CInfoItem& root, std::string (*toUtf8)(std::string_view));

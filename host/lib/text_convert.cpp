@@ -4,7 +4,7 @@
 
 namespace {
 
-WideText Widen(const std::string& text, UINT from) {
+WideText Widen(std::string_view text, UINT from) {
   if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return WideText();
   const int length = static_cast<int>(text.size());
   const int n = MultiByteToWideChar(from, 0, text.data(), length, nullptr, 0);
@@ -26,7 +26,7 @@ std::string Narrow(const WCHAR* text, size_t length, UINT to) {
 }
 
 // Plain ASCII is the same in UTF-8 and in the item code page.
-bool Ascii(const std::string& text) {
+bool Ascii(std::string_view text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
@@ -40,8 +40,8 @@ std::string Utf8ToItemText(const std::string& utf8) {
   return Narrow(wide.data(), wide.size(), kItemCodePage);
 }
 
-std::string ItemTextToUtf8(const std::string& text) {
-  if (Ascii(text)) return text;
+std::string ItemTextToUtf8(std::string_view text) {
+  if (Ascii(text)) return std::string(text);
   const WideText wide = Widen(text, kItemCodePage);
   return Narrow(wide.data(), wide.size(), CP_UTF8);
 }

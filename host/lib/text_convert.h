@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "tav/platform.h"
 
@@ -14,6 +15,6 @@ using WideText = std::basic_string<WCHAR>;
 // "" for the empty text, for a text the calls cannot take and for one that does not
 // convert; a character the item code page lacks becomes the system's default character.
 std::string Utf8ToItemText(const std::string& utf8);
-std::string ItemTextToUtf8(const std::string& text);
+std::string ItemTextToUtf8(std::string_view text);
 WideText ItemTextToWide(const std::string& text);
 std::string WideToItemText(const WCHAR* text, size_t length);

@@ -18,11 +18,11 @@ const CInfoItem* PastWrappers(const CInfoItem* item) {
 }
 
 CInfoItem* CopyNode(const CInfoItem& from) {
-  CInfoItem* node = new CInfoItem();
+  ItemPtr node(new CInfoItem());
   node->SetName(from.name().substr(0, kMaxCopiedText));
   node->SetValue(from.value().substr(0, kMaxCopiedText));
   node->set_attributes(from.attributes());
-  return node;
+  return node.release();
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ CInfoItem* CopyNode(const CInfoItem& from) {
 CInfoItem* CopyItemTree(const CInfoItem* item) {
   if (!item) return nullptr;
   const CInfoItem* source = PastWrappers(item);
-  std::unique_ptr<CInfoItem> root(CopyNode(*source));
+  ItemPtr root(CopyNode(*source));
   // Each frame: a source item, its copy, and the next child of the source to copy.
   struct Frame {
     const CInfoItem* source;
@@ -46,7 +46,7 @@ CInfoItem* CopyItemTree(const CInfoItem* item) {
       continue;
     }
     const CInfoItem* child = PastWrappers(*top.next++);
-    std::unique_ptr<CInfoItem> copy(CopyNode(*child));
+    ItemPtr copy(CopyNode(*child));
     top.copy->AppendChild(copy.get());
     CInfoItem* appended = copy.release();
     stack.push_back({child, appended, child->children().begin()});

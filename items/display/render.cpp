@@ -73,8 +73,9 @@ void RenderItem(const CInfoItem& item, std::vector<std::string>& lines, int widt
 
 void CInfoItem::GetDisplayTexts(std::string& name, std::string& value) const {
   std::string label;
-  name = LabelCodeText(name_, &label) ? label : DecodeKnownTexts(name_);
-  value = DecodeKnownTexts(value_);
+  const std::string own(this->name());
+  name = LabelCodeText(own, &label) ? label : DecodeKnownTexts(own);
+  value = DecodeKnownTexts(std::string(this->value()));
 }
 
 // Depth first, each item before its children. The stack holds the groups whose children
@@ -87,16 +88,17 @@ void CInfoItem::RenderLines(std::vector<std::string>& lines, int width, int dept
   };
   std::vector<Frame> stack;
   RenderItem(*this, lines, width, depth);
-  if (!children_.empty()) stack.push_back({this, depth, children_.begin()});
+  if (child_count() > 0) stack.push_back({this, depth, children().begin()});
   while (!stack.empty()) {
     Frame& top = stack.back();
-    if (top.next == top.item->children_.end()) {
+    if (top.next == top.item->children().end()) {
       stack.pop_back();
       continue;
     }
     const CInfoItem* child = *top.next++;
     int childDepth = top.depth == INT_MAX ? INT_MAX : top.depth + 1;
     RenderItem(*child, lines, width, childDepth);
-    if (!child->children_.empty()) stack.push_back({child, childDepth, child->children_.begin()});
+    if (child->child_count() > 0)
+      stack.push_back({child, childDepth, child->children().begin()});
   }
 }

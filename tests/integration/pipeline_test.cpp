@@ -66,9 +66,9 @@ std::vector<Node> TopLevel(const CInfoItem& root) {
 std::string Trace(const CInfoItem& item) {
   std::string out;
   for (const CInfoItem* c : item.children()) {
-    out += item.name() + "  " + item.value() + ">";
+    out += std::string(item.name()) + "  " + std::string(item.value()) + ">";
     out += Trace(*c);
-    out += "<" + item.name() + "\n";
+    out += "<" + std::string(item.name()) + "\n";
   }
   return out;
 }
@@ -101,11 +101,19 @@ const std::vector<std::string> kSmbiosLines = {
 const std::vector<std::string> kZbeLines = {"        ZBE Information",
                                             "        ZBE Information - FIN"};
 
-// Items of the host's class: the plug-in destroys them through their virtual destructor.
+// Items of the host's class: the plug-in destroys them through their slot 1, flag 1.
 int g_hostItemsDestroyed = 0;
-struct HostItem : CInfoItem {
-  ~HostItem() override { ++g_hostItemsDestroyed; }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+struct HostItem final : CInfoItem {
+  void* Destroy(unsigned flags) override {
+    if (flags == 1) ++g_hostItemsDestroyed;
+    this->~HostItem();
+    if (flags & 1) ::operator delete(this);
+    return this;
+  }
 };
+#pragma GCC diagnostic pop
 
 // A small table of the four structure types the collectors read.
 std::vector<uint8_t> SmallTable() {
@@ -493,7 +501,7 @@ TEST_F(Pipeline, RecordedMachineStoresTheExpectedBytes) {
   const CInfoItem* root = module_.GetComputerInfo();
   ASSERT_NE(root, nullptr);
   std::vector<std::string> names;
-  for (const CInfoItem* c : root->children()) names.push_back(c->name());
+  for (const CInfoItem* c : root->children()) names.emplace_back(c->name());
   EXPECT_EQ(names, (std::vector<std::string>{"SMBIOS", kModelName, kTypeName, kUserInfo,
                                              kAssetInfo, kUserInfo, kAssetInfo, kSerial,
                                              "Version", "UUID", "Wake-up Type", kCase,

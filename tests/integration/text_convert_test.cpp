@@ -54,7 +54,7 @@ TEST(TextConvert, AnswerTextsInTheItemCodePageWhateverTheSystemCodePage) {
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->value(), "\x8b\x40\x8e\xed");
   EXPECT_EQ(ItemTextToUtf8(model->value()), "\xe6\xa9\x9f\xe7\xa8\xae");
-  delete tree;
+  DestroyItem(tree);
   RemovePath(path);
 }
 

@@ -39,7 +39,7 @@ TEST(LiveWmi, ComputerSystemNamesThisComputerInEveryFormOfItsNamespace) {
   ASSERT_FALSE(computer.empty());
   for (const char* ns : {"", "root\\cimv2", "\\\\.\\root\\cimv2"}) {
     SCOPED_TRACE(ns);
-    std::unique_ptr<CInfoItem> tree(QueryLiveWmi(ns, "Win32_ComputerSystem"));
+    ItemPtr tree(QueryLiveWmi(ns, "Win32_ComputerSystem"));
     ASSERT_NE(tree, nullptr) << "the WMI service answered nothing";
     std::vector<const CInfoItem*> instances = Instances(*tree);
     ASSERT_EQ(instances.size(), 1u);
@@ -62,7 +62,7 @@ TEST(LiveWmi, UnknownClassNamespaceOrUnsafeClassNameAnswersNothing) {
 
 // Arrays become list properties with every element in quotes; a null array is "<null>".
 TEST(LiveWmi, ArraysBecomeQuotedLists) {
-  std::unique_ptr<CInfoItem> tree(QueryLiveWmi("", "Win32_NetworkAdapterConfiguration"));
+  ItemPtr tree(QueryLiveWmi("", "Win32_NetworkAdapterConfiguration"));
   ASSERT_NE(tree, nullptr);
   const std::regex quoted("\"[^\"]*\"(,\"[^\"]*\")*");
   int lists = 0;
@@ -70,7 +70,7 @@ TEST(LiveWmi, ArraysBecomeQuotedLists) {
     for (const CInfoItem* p : instance->children()) {
       if ((p->attributes() & kKindMask) != kKindListProperty) continue;
       ++lists;
-      EXPECT_TRUE(std::regex_match(p->value(), quoted)) << p->name() << " = " << p->value();
+      EXPECT_TRUE(std::regex_match(std::string(p->value()), quoted)) << p->name() << " = " << p->value();
     }
     const CInfoItem* address = Child(*instance, "IPAddress", kKindListProperty);
     if (!address) {
@@ -91,11 +91,11 @@ TEST(LiveWmi, ThePlugInNamesTheMachineFromComputerSystem) {
     RegCloseKey(key);
     GTEST_SKIP() << "the product's registry key is present, which comes first";
   }
-  std::unique_ptr<CInfoItem> expected(QueryLiveWmi("", "Win32_ComputerSystem"));
+  ItemPtr expected(QueryLiveWmi("", "Win32_ComputerSystem"));
   ASSERT_NE(expected, nullptr);
   const CInfoItem& system = *Instances(*expected).at(0);
-  const std::string model = Child(system, "Manufacturer", kKindProperty)->value() + " " +
-                            Child(system, "Model", kKindProperty)->value();
+  const std::string model = std::string(Child(system, "Manufacturer", kKindProperty)->value()) +
+                            " " + std::string(Child(system, "Model", kKindProperty)->value());
 
   TavilonModule module;
   std::string error;

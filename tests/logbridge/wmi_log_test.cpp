@@ -80,7 +80,7 @@ TEST_F(WmiLog, QueryValueLogsItsTwoLinesAndTheSourcesTheirsOnly) {
   GetMachineNameFromRegistry(model, type, revision);
   GetMachineNameFromWMI(model, type, revision);
   EXPECT_EQ(log_.Lines(), std::vector<std::string>{});
-  delete GetZBEInformation();
+  DestroyItem(GetZBEInformation());
   EXPECT_EQ(log_.Lines(),
             (std::vector<std::string>{"        ZBE Information", "        ZBE Information - FIN"}));
 }

@@ -17,6 +17,6 @@ struct SmbiosCollectorsRun {
   }
 
   CInfoItem root;  // serial, machine information, wake-up type, case type and asset tag
-  std::unique_ptr<CInfoItem> bios;
-  std::unique_ptr<CInfoItem> board;
+  ItemPtr bios;
+  ItemPtr board;
 };

@@ -49,7 +49,7 @@ inline CInfoItem* RandomTree(unsigned seed) {
 inline void DestroyChain(CInfoItem* item) {
   while (item) {
     CInfoItem* child = item->RemoveFirstChild();
-    delete item;
+    DestroyItem(item);
     item = child;
   }
 }

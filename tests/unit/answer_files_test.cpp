@@ -35,7 +35,7 @@ TEST(WmiAnswerFile, PropertiesListsAndNullsInFileOrder) {
                            "wmi.json", &error))
       << error;
 
-  std::unique_ptr<CInfoItem> asset(wmi.Query("\\\\.\\root\\QK_WMI", "QK_AssetInfo"));
+  ItemPtr asset(wmi.Query("\\\\.\\root\\QK_WMI", "QK_AssetInfo"));
   ASSERT_NE(asset, nullptr);
   ASSERT_EQ(asset->child_count(), 1u);
   const CInfoItem& instance = *asset->first_child();
@@ -56,12 +56,12 @@ TEST(WmiAnswerFile, PropertiesListsAndNullsInFileOrder) {
   // Namespaces and classes without regard to case, with or without "\\.\", '/' or '\'; the
   // empty namespace is root\cimv2.
   for (const char* ns : {"", "root\\cimv2", "ROOT\\CIMV2", "\\\\.\\root\\cimv2", "//./root/cimv2"}) {
-    std::unique_ptr<CInfoItem> cs(wmi.Query(ns, "win32_computersystem"));
+    ItemPtr cs(wmi.Query(ns, "win32_computersystem"));
     ASSERT_NE(cs, nullptr) << ns;
     ASSERT_EQ(cs->child_count(), 2u);
     EXPECT_EQ(Children(*cs->first_child()), (std::vector<Node>{{"Model", "X", kKindProperty}}));
   }
-  std::unique_ptr<CInfoItem> empty(wmi.Query("root\\empty", "Nothing"));
+  ItemPtr empty(wmi.Query("root\\empty", "Nothing"));
   ASSERT_NE(empty, nullptr) << "a class listed without instances answers an empty tree";
   EXPECT_EQ(empty->child_count(), 0u);
   EXPECT_EQ(wmi.Query("root\\empty", "Other"), nullptr);
@@ -100,7 +100,7 @@ TEST(WmiAnswerFile, BadFilesSayWhereAndWhat) {
     std::string error;
     EXPECT_FALSE(wmi.LoadText(c.text, "w.json", &error)) << c.text;
     EXPECT_EQ(error, c.error);
-    std::unique_ptr<CInfoItem> kept(wmi.Query("keep", "K"));
+    ItemPtr kept(wmi.Query("keep", "K"));
     EXPECT_NE(kept, nullptr) << "a bad file changes nothing";
   }
   WmiAnswers wmi;

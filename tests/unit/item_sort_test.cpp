@@ -44,7 +44,7 @@ enum class Sort { name, nameDescending, attribute };
 std::vector<std::string> ReferenceSort(const CInfoItem& p, Sort sort, int caseSensitive) {
   std::vector<const CInfoItem*> temporary(p.children().begin(), p.children().end());
   auto key = [&](const CInfoItem* item) {
-    return caseSensitive ? item->name() : UpperCaseItemText(item->name());
+    return caseSensitive ? std::string(item->name()) : UpperCaseItemText(item->name());
   };
   std::list<const CInfoItem*> rebuilt;
   for (const CInfoItem* x : temporary) {
@@ -62,20 +62,20 @@ std::vector<std::string> ReferenceSort(const CInfoItem& p, Sort sort, int caseSe
     rebuilt.insert(at, x);
   }
   std::vector<std::string> values;
-  for (const CInfoItem* item : rebuilt) values.push_back(item->value());
+  for (const CInfoItem* item : rebuilt) values.emplace_back(item->value());
   return values;
 }
 
 // The children's values, which tell the items apart.
 std::vector<std::string> Values(const CInfoItem& item) {
   std::vector<std::string> values;
-  for (const CInfoItem* child : item.children()) values.push_back(child->value());
+  for (const CInfoItem* child : item.children()) values.emplace_back(child->value());
   return values;
 }
 
 std::vector<std::string> Names(const CInfoItem& item) {
   std::vector<std::string> names;
-  for (const CInfoItem* child : item.children()) names.push_back(child->name());
+  for (const CInfoItem* child : item.children()) names.emplace_back(child->name());
   return names;
 }
 
@@ -147,7 +147,7 @@ TEST(ItemSort, CasesOfTheNameSorts) {
     else
       item->SortByName(c.caseSensitive);
     EXPECT_EQ(Values(*item), c.values) << Hex(c.names[0]);
-    delete item;
+    DestroyItem(item);
   }
 }
 
@@ -162,7 +162,7 @@ TEST(ItemSort, AttributeSortAndReversal) {
   EXPECT_EQ(Names(*item), (std::vector<std::string>{"y", "w", "x", "z"}));
   item->ReverseChildren();
   EXPECT_EQ(Names(*item), (std::vector<std::string>{"z", "x", "w", "y"}));
-  delete item;
+  DestroyItem(item);
 }
 
 TEST(ItemSort, FewChildrenAndGrandchildrenStayAsTheyWere) {

@@ -43,7 +43,7 @@ TEST(ItemClear, WritesTheTraceOfTheExample) {
   EXPECT_EQ(r->value(), "");
   EXPECT_EQ(r->child_count(), 0u);
   EXPECT_EQ(r->attributes(), 0x20u);
-  delete r;
+  DestroyItem(r);
   EXPECT_EQ(capture.Text(), "R  ><R\nR  >B  v><B\n<R\n") << "a cleared root writes nothing more";
 }
 
@@ -62,7 +62,7 @@ TEST(ItemClear, ItemWithoutChildrenWritesNothing) {
 TEST(ItemClear, DestroyingWritesTheChildrensTrace) {
   CInfoItem* r = ExampleTree();
   DebugCapture capture;
-  delete r;
+  DestroyItem(r);
   EXPECT_EQ(capture.Text(), "R  ><R\nR  >B  v><B\n<R\n");
 }
 
@@ -101,7 +101,7 @@ TEST(ItemStore, LeafAndTreeRecordsDepthFirst) {
                          std::string("\x01" "B" "\x01" "v", 4) + Le32(0) + Le32(1) +
                          std::string("\x01" "C" "\x00", 3) + Le32(0) + Le32(0);
   EXPECT_EQ(Stored(*r), expected);
-  delete r;
+  DestroyItem(r);
 }
 
 TEST(ItemStore, LoadingModeWritesNothing) {
@@ -112,7 +112,7 @@ TEST(ItemStore, LoadingModeWritesNothing) {
     r->Store(ar);
   }
   EXPECT_TRUE(sink.bytes().empty());
-  delete r;
+  DestroyItem(r);
 }
 
 // Accepts a number of bytes, then refuses one write, then accepts again.
@@ -146,7 +146,7 @@ TEST(ItemStore, FailedWriteEndsTheItemAndTheParentGoesOn) {
   std::string expected = std::string("\x01R\x00", 3) + Le32(0) + Le32(2) +
                          std::string("\x01" "A" "\x00", 3) + Le32(0) + Le32(0);
   EXPECT_EQ(sink.bytes, expected) << "B and its child C are skipped";
-  delete r;
+  DestroyItem(r);
 }
 
 TEST(ItemLookup, ContainsComparesNameValueAndChildCountOnly) {
@@ -160,7 +160,7 @@ TEST(ItemLookup, ContainsComparesNameValueAndChildCountOnly) {
   probe.AddChild("other", "2");
   EXPECT_EQ(parent.Contains(probe), 1);
 
-  auto copy = std::make_unique<CInfoItem>();
+  ItemPtr copy(new CInfoItem());
   copy->SetNameValue("n", "v");
   copy->AddChild("x", "");
   EXPECT_EQ(parent.Contains(std::move(copy)), 1);
@@ -208,13 +208,13 @@ TEST(ItemTree, MillionLevelChainClearsStoresAndIsDestroyed) {
   EXPECT_EQ(trace.substr(0, 8), "0  >x  >");
   EXPECT_EQ(trace.substr(trace.size() - 6), "<x\n<0\n");
   EXPECT_EQ(root->child_count(), 0u);
-  delete root;
+  DestroyItem(root);
 
   // Destroying a deep tree without clearing it first works too.
   CInfoItem* other = new CInfoItem();
   p = other;
   for (int i = 1; i < depth; ++i) p = p->AddChild("y", "");
-  delete other;
+  DestroyItem(other);
 }
 
 }  // namespace

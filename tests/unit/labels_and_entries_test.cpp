@@ -120,7 +120,7 @@ TEST(AddItems, SetFromLabelAndFreeForms) {
   CInfoItem* detached = NewItem(nullptr, "A", "B");
   EXPECT_EQ(detached->name(), "A");
   EXPECT_EQ(detached->value(), "B");
-  delete detached;
+  DestroyItem(detached);
 
   CInfoItem parent;
   CInfoItem* byIds = NewItem(&parent, kLabelDate, kLabelUnknown);
@@ -191,7 +191,7 @@ TEST_F(EntryTable, PresentEntriesGetTheirArgumentsUnchanged) {
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(tree->name(), "\\\\.\\root\\QK_WMI|QK_AssetInfo");
   EXPECT_EQ(tree->value(), "0");
-  delete tree;
+  DestroyItem(tree);
   EXPECT_EQ(CallEntry5(1, 2, 3, 4, 5), 15);
   uint32_t status = 0;
   char text[128] = {0};
@@ -207,7 +207,7 @@ TEST_F(EntryTable, SomeNullEntriesAnswerNothingAndTheOthersAreCalled) {
   EXPECT_EQ(CallEntry3(), 0);
   CInfoItem* tree = CallEntry4("", "Win32_ComputerSystem", 0);
   EXPECT_NE(tree, nullptr);
-  delete tree;
+  DestroyItem(tree);
   EXPECT_EQ(CallEntry5(1, 1, 1, 1, 1), 0);
   uint32_t status = 0;
   char text[8];

@@ -20,7 +20,7 @@ std::vector<std::string> Names(const CInfoItem* node) {
     EXPECT_EQ(c->value(), "");
     EXPECT_EQ(c->attributes(), 0u);
     EXPECT_EQ(c->child_count(), 0u);
-    out.push_back(c->name());
+    out.emplace_back(c->name());
   }
   return out;
 }
@@ -29,10 +29,10 @@ SmbiosStructure Bios(uint8_t length = 0x18) { return SmbiosStructure(0, length);
 
 class SmbiosBios : public ::testing::Test {
  protected:
-  std::unique_ptr<CInfoItem> Group() { return std::unique_ptr<CInfoItem>(SMBIOSGetBIOSInformation()); }
+  ItemPtr Group() { return ItemPtr(SMBIOSGetBIOSInformation()); }
   // The "Characteristics" node's child names.
   std::vector<std::string> Characteristics() {
-    std::unique_ptr<CInfoItem> g = Group();
+    ItemPtr g = Group();
     EXPECT_NE(g, nullptr);
     if (!g) return {};
     const CInfoItem* node = g->children().back();
@@ -53,7 +53,7 @@ TEST(SmbiosGroups, NoStructureNoGroup) {
   } cases[] = {{SMBIOSGetBIOSInformation, 0}, {SMBIOSGetMBInformation, 2}};
   for (const Case& c : cases) {
     SmbiosEntryScope entry;
-    std::unique_ptr<CInfoItem> group(c.collect());
+    ItemPtr group(c.collect());
     EXPECT_EQ(group, nullptr) << "type " << c.type;
     EXPECT_EQ(entry.calls(), (std::vector<std::pair<int, int>>{{c.type, 0}}));
   }
@@ -66,7 +66,7 @@ TEST_F(SmbiosBios, GroupOfAFullStructure) {
                  .String(0x08, "01/02/2003")
                  .Byte(0x09, 0x07)
                  .Dword(0x0A, 1u << 7));
-  std::unique_ptr<CInfoItem> g = Group();
+  ItemPtr g = Group();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->name(), LabelText(kLabelBiosInfo));
   EXPECT_EQ(g->value(), "");
@@ -84,7 +84,7 @@ TEST_F(SmbiosBios, GroupOfAFullStructure) {
 
 TEST_F(SmbiosBios, AbsentOrBlankStringsGiveNoItemsButSizeAndCharacteristicsStay) {
   entry_.Set(Bios().String(0x05, "   ").Byte(0x08, 3).Extra("x").Byte(0x09, 0xFF));
-  std::unique_ptr<CInfoItem> g = Group();
+  ItemPtr g = Group();
   ASSERT_NE(g, nullptr);
   std::vector<Item> items = Items(*g);
   EXPECT_EQ(items, (std::vector<Item>{{LabelText(kLabelSize), "16384 KB", 0u},
@@ -97,7 +97,7 @@ TEST_F(SmbiosBios, RomSizeIsValuePlusOneTimes64) {
       {0x00, "64 KB"}, {0x07, "512 KB"}, {0x0F, "1024 KB"}, {0xFF, "16384 KB"}};
   for (const auto& c : cases) {
     entry_.Set(Bios().Byte(0x09, c.first));
-    std::unique_ptr<CInfoItem> g = Group();
+    ItemPtr g = Group();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->first_child()->name(), LabelText(kLabelSize));
     EXPECT_EQ(g->first_child()->value(), c.second);
@@ -165,7 +165,7 @@ TEST_F(SmbiosBios, ShortStructureReadsNothingPastItsLength) {
   SmbiosStructure s(0, 0x09);
   s.String(0x04, "Vendor").Extra("\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff");
   entry_.Set(s);
-  std::unique_ptr<CInfoItem> g = Group();
+  ItemPtr g = Group();
   ASSERT_NE(g, nullptr);
   ASSERT_EQ(g->child_count(), 2u);
   EXPECT_EQ(g->first_child()->value(), "Vendor");
@@ -180,7 +180,7 @@ TEST_F(SmbiosBios, ShortStructureReadsNothingPastItsLength) {
 
 class SmbiosBoard : public ::testing::Test {
  protected:
-  std::unique_ptr<CInfoItem> Group() { return std::unique_ptr<CInfoItem>(SMBIOSGetMBInformation()); }
+  ItemPtr Group() { return ItemPtr(SMBIOSGetMBInformation()); }
   SmbiosEntryScope entry_;
 };
 
@@ -212,7 +212,7 @@ TEST_F(SmbiosBoard, FieldsInTableOrderEachOnlyWhenNotBlank) {
   };
   for (const Case& c : cases) {
     entry_.Set(c.structure);
-    std::unique_ptr<CInfoItem> g = Group();
+    ItemPtr g = Group();
     ASSERT_NE(g, nullptr) << c.what;
     EXPECT_EQ(g->name(), LabelText(kLabelBoardInfo)) << c.what;
     EXPECT_EQ(g->attributes(), 0x20u) << c.what;

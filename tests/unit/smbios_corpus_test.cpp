@@ -52,7 +52,7 @@ const char* const kTables[] = {
 static_assert(sizeof kTables / sizeof kTables[0] == 71, "recorded tables");
 
 // A value as a quoted text: printable ASCII as is, '"' and '\' escaped, other bytes \xNN.
-std::string Quoted(const std::string& text) {
+std::string Quoted(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     if (c == '"' || c == '\\') {
@@ -106,7 +106,7 @@ struct Key {
   const char* key;
 };
 
-std::string KeyOf(const std::vector<Key>& keys, const std::string& name) {
+std::string KeyOf(const std::vector<Key>& keys, std::string_view name) {
   for (const Key& k : keys) {
     if (k.name == name) return k.key;
   }

@@ -107,7 +107,7 @@ TEST(RenderLines, IndentationStopsGrowingAtSixtyBlanks) {
 TEST(RenderLines, SameAsTheRecursiveDefinitionOnVariedTrees) {
   DebugCapture trace;  // destroying the trees writes their clearing trace
   for (unsigned seed = 1; seed <= 300; ++seed) {
-    std::unique_ptr<CInfoItem> tree(RandomTree(seed));
+    ItemPtr tree(RandomTree(seed));
     for (int width : {20, 80}) {
       Lines expected = {"x"}, actual = {"x"};
       ReferenceRender(*tree, expected, width, 0);
@@ -119,7 +119,7 @@ TEST(RenderLines, SameAsTheRecursiveDefinitionOnVariedTrees) {
 
 TEST(RenderLines, MillionLevelChain) {
   const int depth = 1000000;
-  std::unique_ptr<CInfoItem> root(new CInfoItem());
+  ItemPtr root(new CInfoItem());
   root->SetName("x");
   CInfoItem* p = root.get();
   for (int i = 1; i < depth; ++i) p = p->AddChild("x", "");

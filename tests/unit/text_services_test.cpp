@@ -133,7 +133,7 @@ TEST(CopyItemTree, DropsNamelessSingleChildWrappers) {
   CInfoItem* a = wrapper.AddChild("A", "1");
   a->set_attributes(0x2008);
   a->AddChild("B", "2");
-  std::unique_ptr<CInfoItem> copy(CopyItemTree(&wrapper));
+  ItemPtr copy(CopyItemTree(&wrapper));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->name(), "A");
   EXPECT_EQ(copy->value(), "1");
@@ -146,13 +146,13 @@ TEST(CopyItemTree, DropsNamelessSingleChildWrappers) {
   CInfoItem two;
   two.AddChild("A", "");
   two.AddChild("B", "");
-  std::unique_ptr<CInfoItem> twoCopy(two.CopyItemTree());
+  ItemPtr twoCopy(two.CopyItemTree());
   EXPECT_EQ(twoCopy->name(), "");
   EXPECT_EQ(twoCopy->child_count(), 2u);
   CInfoItem valued;
   valued.SetValue("v");
   valued.AddChild("A", "");
-  std::unique_ptr<CInfoItem> valuedCopy(CopyItemTree(&valued));
+  ItemPtr valuedCopy(CopyItemTree(&valued));
   EXPECT_EQ(valuedCopy->value(), "v");
   EXPECT_EQ(valuedCopy->child_count(), 1u);
 
@@ -163,7 +163,7 @@ TEST(CopyItemTree, DropsNamelessSingleChildWrappers) {
   CInfoItem* g = inner->AddChild("G", "");
   g->AddChild("", "")->AddChild("", "")->AddChild("L", "x");
   g->AddChild("M", "");
-  std::unique_ptr<CInfoItem> chain(CopyItemTree(&outer));
+  ItemPtr chain(CopyItemTree(&outer));
   EXPECT_EQ(chain->name(), "G");
   ASSERT_EQ(chain->child_count(), 2u);
   EXPECT_EQ(chain->first_child()->name(), "L");
@@ -172,7 +172,7 @@ TEST(CopyItemTree, DropsNamelessSingleChildWrappers) {
 
   // A bare item without children is copied as it is.
   CInfoItem empty;
-  std::unique_ptr<CInfoItem> emptyCopy(CopyItemTree(&empty));
+  ItemPtr emptyCopy(CopyItemTree(&empty));
   EXPECT_EQ(emptyCopy->child_count(), 0u);
   EXPECT_EQ(CopyItemTree(nullptr), nullptr);
 }
@@ -180,7 +180,7 @@ TEST(CopyItemTree, DropsNamelessSingleChildWrappers) {
 TEST(CopyItemTree, CutsTextsTo1023Bytes) {
   CInfoItem item;
   item.SetNameValue(std::string(1023, 'n'), std::string(5000, 'v'));
-  std::unique_ptr<CInfoItem> copy(CopyItemTree(&item));
+  ItemPtr copy(CopyItemTree(&item));
   EXPECT_EQ(copy->name(), std::string(1023, 'n'));
   EXPECT_EQ(copy->value(), std::string(1023, 'v'));
   item.SetName(std::string(1024, 'n'));
@@ -191,9 +191,9 @@ TEST(CopyItemTree, CutsTextsTo1023Bytes) {
 TEST(CopyItemTree, SameAsTheRecursiveDefinitionOnVariedTrees) {
   DebugCapture trace;  // destroying the trees writes their clearing trace
   for (unsigned seed = 1; seed <= 300; ++seed) {
-    std::unique_ptr<CInfoItem> tree(RandomTree(seed));
-    std::unique_ptr<CInfoItem> expected(ReferenceCopy(tree.get()));
-    std::unique_ptr<CInfoItem> actual(CopyItemTree(tree.get()));
+    ItemPtr tree(RandomTree(seed));
+    ItemPtr expected(ReferenceCopy(tree.get()));
+    ItemPtr actual(CopyItemTree(tree.get()));
     ASSERT_TRUE(SameTree(*actual, *expected)) << "seed " << seed;
   }
 }
@@ -201,12 +201,12 @@ TEST(CopyItemTree, SameAsTheRecursiveDefinitionOnVariedTrees) {
 TEST(CopyItemTree, MillionLevelChainWithWrappers) {
   // Levels alternate between an item named x and a nameless wrapper.
   const int depth = 1000000;
-  std::unique_ptr<CInfoItem> root(new CInfoItem());
+  ItemPtr root(new CInfoItem());
   root->SetName("x");
   CInfoItem* p = root.get();
   for (int i = 1; i < depth; ++i) p = i % 2 ? p->AddChild("", "") : p->AddChild("x", "");
   p->AddChild("end", "");
-  std::unique_ptr<CInfoItem> copy(CopyItemTree(root.get()));
+  ItemPtr copy(CopyItemTree(root.get()));
   int levels = 0;
   const CInfoItem* q = copy.get();
   while (q->child_count() == 1 && q->name() == "x") {

@@ -21,8 +21,8 @@ CInfoItem* Add(CInfoItem* parent, const std::string& name, const std::string& va
 
 // An instance with property A, list property L, property B, a child of another kind
 // named A, and a property whose attribute word has flag bits besides its kind.
-std::unique_ptr<CInfoItem> Instance() {
-  std::unique_ptr<CInfoItem> node(new CInfoItem());
+ItemPtr Instance() {
+  ItemPtr node(new CInfoItem());
   Add(node.get(), "A", "first", kKindProperty);
   Add(node.get(), "L", "\"x\",\"y\"", kKindListProperty);
   Add(node.get(), "B", "second", kKindProperty);
@@ -32,7 +32,7 @@ std::unique_ptr<CInfoItem> Instance() {
 }
 
 TEST(WmiLookup, NthChildCountsOnlyItsKind) {
-  std::unique_ptr<CInfoItem> node = Instance();
+  ItemPtr node = Instance();
   const auto& c = node->children();
   std::vector<CInfoItem*> kids(c.begin(), c.end());
   EXPECT_EQ(GetNthChildOfKind(node.get(), 0, kKindProperty), kids[0]);
@@ -54,7 +54,7 @@ TEST(WmiLookup, NthChildCountsOnlyItsKind) {
 }
 
 TEST(WmiLookup, FindTakesTheFirstOfItsKindByExactName) {
-  std::unique_ptr<CInfoItem> node = Instance();
+  ItemPtr node = Instance();
   std::vector<CInfoItem*> kids(node->children().begin(), node->children().end());
   EXPECT_EQ(FindProperty(node.get(), "A"), kids[0]);
   EXPECT_EQ(FindChildOfKind(node.get(), "A", 0x0200), kids[3]);
@@ -163,12 +163,21 @@ TEST(WmiLookup, QueryValueReadsASignedDecimalAndSaturates) {
   EXPECT_EQ(GetWMIQueryValueDWORD(&node, "missing"), 0);
 }
 
-// Destroyed items say so; the host's answer trees are made of items of its own class.
-struct CountedItem : CInfoItem {
+// Destroyed items say so; the host's answer trees are made of items of its own class,
+// destroyed through their own slot 1 with the flag 1.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+struct CountedItem final : CInfoItem {
   explicit CountedItem(int* destroyed) : destroyed_(destroyed) {}
-  ~CountedItem() override { ++*destroyed_; }
+  void* Destroy(unsigned flags) override {
+    if (flags == 1) ++*destroyed_;
+    this->~CountedItem();
+    if (flags & 1) ::operator delete(this);
+    return this;
+  }
   int* destroyed_;
 };
+#pragma GCC diagnostic pop
 
 TEST(WmiLookup, PruneKeepsInstancesAndDestroysTheRestWithTheirChildren) {
   int destroyed = 0;

@@ -26,11 +26,20 @@ const std::string kNotObtained = LabelText(kLabelNotObtained);
 const char kProductKey[] = "SOFTWARE\\Veltran\\Kelvoran";
 
 // Items of the host's class count their destruction, so a test sees that the collector
-// destroyed the answer tree, and destroyed it whole.
+// destroyed the answer tree, and destroyed it whole, each item once through its slot 1
+// with the flag 1.
 int g_destroyed = 0;
-struct HostItem : CInfoItem {
-  ~HostItem() override { ++g_destroyed; }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+struct HostItem final : CInfoItem {
+  void* Destroy(unsigned flags) override {
+    if (flags == 1) ++g_destroyed;
+    this->~HostItem();
+    if (flags & 1) ::operator delete(this);
+    return this;
+  }
 };
+#pragma GCC diagnostic pop
 
 CInfoItem* Node(CInfoItem* parent, const std::string& name, const std::string& value,
                 uint32_t kind) {
@@ -220,7 +229,7 @@ TEST_F(Collectors, ZbeGroupHoldsTheItemsWhoseRequestsSucceed) {
   script_.requests[{0x80000002, 4}] = {1, 0, "BIOS-X"};
   script_.requests[{0x80000002, 2}] = {1, 0x1A2, ""};
   script_.requests[{0x80000002, 3}] = {1, 0x1234, ""};
-  std::unique_ptr<CInfoItem> group(GetZBEInformation());
+  ItemPtr group(GetZBEInformation());
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->name(), LabelText(kLabelZbeInfo));
   EXPECT_EQ(group->value(), kNotObtained);
@@ -242,7 +251,7 @@ TEST_F(Collectors, ZbeNeedsStatusBitZero) {
                {1, 0, false},   {-1, 0x03, true}};
   for (const Case& c : cases) {
     script_.requests[{0x80000000, 0}] = {c.result, c.status, ""};
-    std::unique_ptr<CInfoItem> group(GetZBEInformation());
+    ItemPtr group(GetZBEInformation());
     EXPECT_EQ(group != nullptr, c.group) << c.result << " " << c.status;
     if (group) {
       EXPECT_EQ(group->child_count(), 0u) << "the group comes even without items";
@@ -255,7 +264,7 @@ TEST_F(Collectors, ZbeNeedsStatusBitZero) {
 TEST_F(Collectors, ZbeOnlyMachineTypeAndAnUnterminatedName) {
   script_.requests[{0x80000000, 0}] = {1, 0x01, ""};
   script_.requests[{0x80000002, 3}] = {1, 0xDEAD, ""};
-  std::unique_ptr<CInfoItem> group(GetZBEInformation());
+  ItemPtr group(GetZBEInformation());
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(Items(*group), (std::vector<Item>{{"Machine Type", "0x0000DEAD", 0}}));
 

@@ -10,16 +10,14 @@ namespace {
 
 const char kProductOptions[] = "SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
 
-// The registry's ProductType, upper-cased; false when it cannot be read.
+// The registry's ProductType; false when it cannot be read.
 bool ProductTypeText(std::string* text) {
-  if (ReadRegistryTextValue(HKEY_LOCAL_MACHINE, kProductOptions, "ProductType", 512, text) !=
-      RegistryRead::kRead) {
-    return false;
-  }
-  if (!text->empty()) CharUpperBuffA(&(*text)[0], static_cast<DWORD>(text->size()));
-  return true;
+  return ReadRegistryTextValue(HKEY_LOCAL_MACHINE, kProductOptions, "ProductType", 512, text) ==
+         RegistryRead::kRead;
 }
 
+// On major version 5 the extended product type decides; otherwise the registry's
+// ProductType, compared after upper-casing.
 int NTProductFor(const OsVersion& v, const char* productTypeText, bool server) {
   if (!IsWinNTFor(v)) return 0;
   if (IsWinNTMajorFor(v, 5)) {

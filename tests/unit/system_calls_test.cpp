@@ -177,6 +177,18 @@ TEST_F(Profile, CutsToTheBufferAndListsNames) {
   EXPECT_STREQ(buffer, "none");
 }
 
+TEST(ProfileNames, ANameWithoutAFolderIsInTheWindowsFolder) {
+  WritableWindowsFolder windows;
+  const std::string file = windows.Host("tavilon-profile-test.ini");
+  WriteFileBytes(file, "[Main]\r\nDir=in the Windows folder\r\n");
+  char buffer[64];
+  DWORD n = GetPrivateProfileStringA("Main", "Dir", "none", buffer, sizeof buffer,
+                                     "tavilon-profile-test.ini");
+  RemovePath(file);
+  EXPECT_EQ(n, 21u);
+  EXPECT_STREQ(buffer, "in the Windows folder");
+}
+
 // ----- messages
 
 TEST(Messages, SystemTextsAreAllocatedEndWithALineBreakAndUnknownCodesHaveNone) {

@@ -10,17 +10,19 @@
 #include "frame/log_bridge.h"
 #include "items/info_item.h"
 #include "items/labels.h"
+#include "items/text_cut.h"
 #include "tav/platform.h"
 
 namespace {
 
 const char kProductKey[] = "SOFTWARE\\Veltran\\Kelvoran";
 
-// Copies size bytes (up to a NUL among them) into a machine-name buffer, cut to 127 bytes.
+// Copies size bytes (up to a NUL among them) into a machine-name buffer, cut to 127 bytes
+// before the character that would not fit whole.
 void CopyName(char* target, const char* source, size_t size) {
   const void* nul = memchr(source, 0, size);
   size_t length = nul ? static_cast<size_t>(static_cast<const char*>(nul) - source) : size;
-  if (length > kMachineNameSize - 1) length = kMachineNameSize - 1;
+  length = CharacterCut(source, length, kMachineNameSize - 1);
   memcpy(target, source, length);
   target[length] = 0;
 }

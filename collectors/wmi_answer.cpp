@@ -4,6 +4,7 @@
 
 #include "frame/log_bridge.h"
 #include "items/info_item.h"
+#include "items/text_cut.h"
 #include "tav/platform.h"
 
 namespace {
@@ -116,7 +117,7 @@ std::string GetListPropertyFirst(const CInfoItem* node, const std::string& name)
     if (open == std::string::npos) {
       open = i;
     } else {
-      return text.substr(open + 1, std::min(i - open - 1, kTextCut));
+      return CutBeforeCharacter(text.substr(open + 1, i - open - 1), kTextCut);
     }
   }
   return std::string();

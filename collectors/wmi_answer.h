@@ -31,8 +31,8 @@ std::string GetPropertyText(const CInfoItem* node, const std::string& name);
 std::string GetInstanceText(const CInfoItem* node, const std::string& name);
 
 // The first element of the list property: the bytes between the first and second double
-// quote of its value (double-byte characters stepped over whole), at most 1023 bytes; ""
-// without a complete pair. The value's enclosing quotes are not removed first: they are
+// quote of its value (double-byte characters stepped over whole), at most 1023 bytes (cut
+// before a character that would not fit whole); "" without a complete pair. The value's enclosing quotes are not removed first: they are
 // the first element's opening quote and the last element's closing one.
 std::string GetListPropertyFirst(const CInfoItem* node, const std::string& name);
 

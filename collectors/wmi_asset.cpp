@@ -46,9 +46,11 @@ int GetAssetInfoFromWMI(CInfoItem* root) {
   const bool answered = answer != nullptr;
   if (answered) {
     LogDebug("      Get BROSTAL Information...");
-    for (int i = 0;; ++i) {
-      const CInfoItem* instance = GetNthInstance(answer, i);
-      if (!instance) break;
+    // The instances in order, as GetNthInstance(answer, 0), (answer, 1), ... give them,
+    // in one pass: looking each up by its index from the front costs the square of their
+    // number.
+    for (const CInfoItem* instance : answer->children()) {
+      if ((instance->attributes() & kKindMask) != kKindInstance) continue;
 
       CInfoItem* user = NewGroup(kLabelUserInfo);
       const std::string fallback = LoadLabelText(kLabelNotSet);

@@ -1,7 +1,5 @@
 #include "frame/lifecycle.h"
 
-#include <cstdio>
-
 #include "frame/log_bridge.h"
 #include "frame/version.h"
 #include "items/info_item.h"
@@ -9,7 +7,13 @@
 namespace {
 
 CInfoItem* g_root = nullptr;
-char g_version[256];
+// The version text is fixed when the module is built: the buffer handed out never holds
+// anything else, however many threads ask at once.
+#define TAV_TEXT_OF(x) #x
+#define TAV_TEXT(x) TAV_TEXT_OF(x)
+constexpr char kVersionText[] = TAV_TEXT(TAVILON_VERSION_MAJOR) "." TAV_TEXT(
+    TAVILON_VERSION_MINOR) "." TAV_TEXT(TAVILON_VERSION_PATCH) "." TAV_TEXT(TAVILON_VERSION_BUILD);
+static_assert(sizeof kVersionText <= 255, "the version text fits its 255-byte buffer");
 
 void DestroyRoot() {
   if (!g_root) return;
@@ -39,10 +43,4 @@ void StopLibrary() {
   DestroyRoot();
 }
 
-const char* VersionText() {
-  char text[64];
-  snprintf(text, sizeof text, "%d.%d.%d.%d", TAVILON_VERSION_MAJOR, TAVILON_VERSION_MINOR,
-           TAVILON_VERSION_PATCH, TAVILON_VERSION_BUILD);
-  snprintf(g_version, 255, "%s", text);  // cut to 254 bytes and the NUL
-  return g_version;
-}
+const char* VersionText() { return kVersionText; }

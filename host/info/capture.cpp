@@ -9,9 +9,11 @@
 #include <utility>
 
 #include "host/info/json.h"
+#include "host/info/platform.h"
 #include "host/info/sources.h"
 #include "host/lib/entry_server.h"
 #include "host/lib/module_loader.h"
+#include "host/lib/reg_export.h"
 #include "host/lib/text_convert.h"
 #include "items/info_item.h"
 #include "tav/platform.h"
@@ -54,14 +56,115 @@ std::vector<std::string> ListElements(const std::string& text) {
   return out;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes, std::string* error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (out) out.close();
+// A new file (never one that exists, nor through a link at the name) with the bytes.
+bool WriteNewFile(const std::string& path, const std::string& bytes, std::string* error) {
+  FILE* out = CreateNewFile(path);
   if (!out) {
+    *error = path + ": cannot create the file";
+    return false;
+  }
+  const bool wrote = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  const bool closed = fclose(out) == 0;
+  if (!wrote || !closed) {
     *error = path + ": cannot write the file";
     return false;
   }
+  return true;
+}
+
+// The folder's name without separators at its end ("" for a root).
+std::string WithoutTrailingSeparators(std::string dir) {
+  while (!dir.empty() && IsPathSeparator(dir.back())) dir.pop_back();
+  return dir;
+}
+
+// A new folder beside base, named after it; "" when none can be made.
+std::string NewSiblingFolder(const std::string& base, const char* what) {
+  for (int n = 0; n < 100; ++n) {
+    const std::string candidate = base + "." + what + (n ? "-" + std::to_string(n) : "");
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec) && !ec) return candidate;
+  }
+  return std::string();
+}
+
+// Writes the files into a new folder beside dir and puts that folder in dir's place only
+// when every file was written: a failure leaves dir as it was. dir must be missing or an
+// empty folder unless force is set, which replaces whatever is there whole (a link at the
+// name is replaced, never followed).
+bool PlaceCaptureFolder(const std::string& dir,
+                        const std::vector<std::pair<const char*, std::string>>& files,
+                        bool force, std::vector<std::string>* written, std::string* error) {
+  const std::string base = WithoutTrailingSeparators(dir);
+  if (base.empty()) {
+    *error = dir + ": a capture needs a folder of its own";
+    return false;
+  }
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(base, ec);
+  const bool exists = status.type() != fs::file_type::not_found;
+  if (exists && ec) {
+    *error = dir + ": cannot be read (" + ec.message() + ")";
+    return false;
+  }
+  bool emptyFolder = false;
+  if (exists && fs::is_directory(status)) {
+    fs::directory_iterator listing(base, ec);
+    if (ec) {
+      *error = dir + ": the folder cannot be read (" + ec.message() + ")";
+      return false;
+    }
+    emptyFolder = listing == fs::directory_iterator();
+  }
+  if (exists && !fs::is_directory(status) && !fs::is_symlink(status)) {
+    *error = dir + ": exists and is not a folder";
+    return false;
+  }
+  if (exists && !emptyFolder && !force) {
+    *error = dir + (fs::is_symlink(status) ? ": is a symbolic link" : ": the folder is not empty") +
+             "; --force replaces it whole";
+    return false;
+  }
+
+  const std::string fresh = NewSiblingFolder(base, "capture-new");
+  if (fresh.empty()) {
+    *error = dir + ": cannot create a folder beside it to write into";
+    return false;
+  }
+  for (const auto& file : files) {
+    if (!WriteNewFile(JoinInfoPath(fresh, file.first), file.second, error)) {
+      fs::remove_all(fresh, ec);
+      return false;
+    }
+  }
+  // Into place: what was there goes aside first and is removed once the new folder is in.
+  std::string aside;
+  if (exists) {
+    if (emptyFolder) {
+      fs::remove(base, ec);
+    } else {
+      aside = NewSiblingFolder(base, "capture-old");
+      if (!aside.empty()) {
+        fs::remove(aside, ec);
+        fs::rename(base, aside, ec);
+      }
+      if (aside.empty() || ec) {
+        *error = dir + ": cannot be replaced (" + (ec ? ec.message() : std::string("no room beside it")) + ")";
+        fs::remove_all(fresh, ec);
+        return false;
+      }
+    }
+  }
+  fs::rename(fresh, base, ec);
+  if (ec) {
+    *error = dir + ": cannot put the new folder in place (" + ec.message() + ")";
+    std::error_code ignored;
+    if (!aside.empty()) fs::rename(aside, base, ignored);
+    fs::remove_all(fresh, ignored);
+    return false;
+  }
+  if (!aside.empty()) fs::remove_all(aside, ec);  // links inside are removed, not followed
+  for (const auto& file : files) written->push_back(JoinInfoPath(dir, file.first));
   return true;
 }
 
@@ -153,106 +256,17 @@ std::string BiosExtFile(const Recorded& recorded) {
   return "{\n  \"requests\": [\n" + body + "\n  ]\n}\n";
 }
 
-// ---- registry export ---------------------------------------------------------------------
-
-std::string RegQuote(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string RegHex(const uint8_t* data, size_t size, const std::string& prefix) {
-  std::string out = prefix;
-  size_t lineLength = prefix.size();
-  char byte[4];
-  for (size_t i = 0; i < size; ++i) {
-    snprintf(byte, sizeof byte, "%02x", data[i]);
-    out += byte;
-    lineLength += 2;
-    if (i + 1 < size) {
-      out += ',';
-      ++lineLength;
-      if (lineLength > 76) {
-        out += "\\\r\n  ";
-        lineLength = 2;
-      }
-    }
-  }
-  return out;
-}
-
-std::string RegValueLine(const std::string& name, DWORD type, const std::vector<uint8_t>& data,
-                         DWORD size) {
-  std::string line = name.empty() ? "@=" : RegQuote(name) + "=";
-  const uint8_t* bytes = data.data();
-  if (type == REG_SZ) {
-    size_t n = size;
-    while (n > 0 && bytes[n - 1] == 0) --n;
-    const void* nul = memchr(bytes, 0, n);
-    if (!nul) return line + RegQuote(std::string(reinterpret_cast<const char*>(bytes), n));
-  }
-  if (type == REG_DWORD && size == 4) {
-    char text[16];
-    uint32_t v = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                 static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    snprintf(text, sizeof text, "dword:%08x", static_cast<unsigned>(v));
-    return line + text;
-  }
-  std::string prefix = type == REG_BINARY ? "hex:" : "hex(" + std::to_string(type) + "):";
-  // The prefix counts from the start of the line for the wrapping.
-  std::string hex = RegHex(bytes, size, line + prefix);
-  return hex;
-}
-
-// Values of one open key, in enumeration order.
-std::string RegKeyValues(HKEY key) {
-  std::string out;
-  std::vector<uint8_t> data(4096);
-  for (DWORD index = 0;; ++index) {
-    char name[16384];
-    DWORD nameSize = sizeof name;
-    DWORD type = 0;
-    DWORD dataSize = static_cast<DWORD>(data.size());
-    LSTATUS rc = RegEnumValueA(key, index, name, &nameSize, nullptr, &type, data.data(),
-                               &dataSize);
-    if (rc == ERROR_MORE_DATA && dataSize > data.size() && dataSize <= (1u << 24)) {
-      data.resize(dataSize);
-      nameSize = sizeof name;
-      dataSize = static_cast<DWORD>(data.size());
-      rc = RegEnumValueA(key, index, name, &nameSize, nullptr, &type, data.data(), &dataSize);
-    }
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) continue;
-    if (dataSize > data.size()) dataSize = static_cast<DWORD>(data.size());
-    out += RegValueLine(std::string(name, nameSize), type, data, dataSize) + "\r\n";
-  }
-  return out;
-}
-
-// A text between double quotes as REGEDIT4 writes it: '\\' and '"' escaped, the second
-// byte of a double-byte character copied as it is.
-std::string RegQuoteAnsi(const std::string& text) {
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (IsDBCSLeadByte(static_cast<BYTE>(c)) && i + 1 < text.size()) {
-      out += c;
-      out += text[++i];
-      continue;
-    }
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 std::string DwordLine(const char* name, uint32_t value) {
   char text[64];
   snprintf(text, sizeof text, "\"%s\"=dword:%08x\r\n", name, static_cast<unsigned>(value));
   return text;
+}
+
+// A text value's line, the text as the registry holds it (with its NUL).
+std::string TextLine(const char* name, const std::string& text) {
+  return RegValueLine(name, REG_SZ, reinterpret_cast<const uint8_t*>(text.c_str()),
+                      text.size() + 1) +
+         "\r\n";
 }
 
 }  // namespace
@@ -275,17 +289,16 @@ std::string OsIdentityFile() {
   out += DwordLine("MajorVersion", basic.dwMajorVersion);
   out += DwordLine("MinorVersion", basic.dwMinorVersion);
   out += DwordLine("BuildNumber", basic.dwBuildNumber);
-  out += "\"CSDVersion\"=" +
-         RegQuoteAnsi(std::string(basic.szCSDVersion,
-                                  strnlen(basic.szCSDVersion, sizeof basic.szCSDVersion))) +
-         "\r\n";
+  out += TextLine("CSDVersion", std::string(basic.szCSDVersion,
+                                             strnlen(basic.szCSDVersion,
+                                                     sizeof basic.szCSDVersion)));
   out += DwordLine("ExtendedForm", extended ? 1 : 0);
   out += DwordLine("ServicePackMajor", ex.wServicePackMajor);
   out += DwordLine("ServicePackMinor", ex.wServicePackMinor);
   out += DwordLine("SuiteMask", ex.wSuiteMask);
   out += DwordLine("ProductType", ex.wProductType);
   if (n > 0 && n < sizeof windows) {
-    out += "\"WindowsDirectory\"=" + RegQuoteAnsi(windows) + "\r\n";
+    out += TextLine("WindowsDirectory", windows);
   }
   out += "\r\n";
   // The registry's own copies, which the workstation, server and terminal-server tests read.
@@ -331,35 +344,7 @@ std::string WmiInstancesToJson(const CInfoItem& answer, int indent) {
   return out;
 }
 
-std::string ExportRegistryKey(const std::string& subKey) {
-  std::string out;
-  // Depth first, each key before the keys below it. The stack holds paths, not handles,
-  // so no more than one key is open at a time.
-  std::vector<std::string> pending{subKey};
-  while (!pending.empty()) {
-    std::string path = pending.back();
-    pending.pop_back();
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-      continue;
-    out += "[HKEY_LOCAL_MACHINE\\" + path + "]\r\n" + RegKeyValues(key) + "\r\n";
-    std::vector<std::string> subKeys;
-    for (DWORD index = 0;; ++index) {
-      char name[256];
-      DWORD nameSize = sizeof name;
-      LSTATUS rc =
-          RegEnumKeyExA(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
-      if (rc == ERROR_NO_MORE_ITEMS) break;
-      if (rc == ERROR_SUCCESS) subKeys.push_back(path + "\\" + std::string(name, nameSize));
-    }
-    RegCloseKey(key);
-    for (auto it = subKeys.rbegin(); it != subKeys.rend(); ++it) pending.push_back(*it);
-  }
-  if (out.empty()) return out;
-  return "REGEDIT4\r\n\r\n" + out;
-}
-
-bool WriteCapture(const std::string& dir, const InfoSources& sources,
+bool WriteCapture(const std::string& dir, const InfoSources& sources, bool force,
                   std::vector<std::string>* written, std::string* error) {
   // Everything is gathered first, so that nothing to capture leaves no folder behind.
   std::vector<std::pair<const char*, std::string>> files;
@@ -375,26 +360,14 @@ bool WriteCapture(const std::string& dir, const InfoSources& sources,
     std::string biosExt = BiosExtFile(recorded);
     if (!biosExt.empty()) files.emplace_back(kCaptureBiosExt, std::move(biosExt));
   }
-  std::string registry = ExportRegistryKey(kMakerKey);
+  std::vector<std::string> skipped;
+  std::string registry = ExportRegistryKey(kMakerKey, &skipped);
+  for (const std::string& what : skipped)
+    fprintf(stderr, "registry: %s; left out of %s\n", what.c_str(), kCaptureRegistry);
   if (!registry.empty()) files.emplace_back(kCaptureRegistry, std::move(registry));
   std::string identity = OsIdentityFile();
   if (!identity.empty()) files.emplace_back(kCaptureOsIdentity, std::move(identity));
   if (files.empty()) return true;
 
-  std::error_code ec;
-  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
-    *error = dir + ": exists and is not a folder";
-    return false;
-  }
-  fs::create_directories(dir, ec);
-  if (ec) {
-    *error = dir + ": cannot create the folder (" + ec.message() + ")";
-    return false;
-  }
-  for (const auto& file : files) {
-    const std::string path = JoinInfoPath(dir, file.first);
-    if (!WriteFile(path, file.second, error)) return false;
-    written->push_back(path);
-  }
-  return true;
+  return PlaceCaptureFolder(dir, files, force, written, error);
 }

@@ -7,12 +7,15 @@
 class CInfoItem;
 class InfoSources;
 
-// The folder (created when missing) gets smbios.bin (the raw table), wmi.json (the answers
-// to the WMI queries the plug-in makes), bios-ext.json (the answers to its BIOS-extension
-// requests) and registry.reg (the product's registry keys), each only when its source has
-// something, and os.reg (the OS identity, OsIdentityFile). written gets the paths written. false with error when the folder or a file
-// cannot be written.
-bool WriteCapture(const std::string& dir, const InfoSources& sources,
+// A new folder DIR gets smbios.bin (the raw table), wmi.json (the answers to the WMI
+// queries the plug-in makes), bios-ext.json (the answers to its BIOS-extension requests)
+// and registry.reg (the maker's registry keys), each only when its source has something,
+// and os.reg (the OS identity, OsIdentityFile).
+// DIR must be missing or an empty folder; force replaces whatever is there whole. The
+// files are written into a new folder beside DIR that takes its place only when all are
+// written, so a failure leaves DIR as it was. written gets the paths written. false with
+// error when the folder or a file cannot be written.
+bool WriteCapture(const std::string& dir, const InfoSources& sources, bool force,
                   std::vector<std::string>* written, std::string* error);
 
 // A WMI answer tree (root, instances, properties) as the instances of one class in the
@@ -29,6 +32,3 @@ extern const char kOsIdentityKey[];  // "SOFTWARE\\Tavilon\\SystemIdentity"
 // query fails.
 std::string OsIdentityFile();
 
-// The .reg text (REGEDIT4, ANSI code page) of the registry keys below
-// HKEY_LOCAL_MACHINE\<subKey>, the key itself first; "" when the key cannot be opened.
-std::string ExportRegistryKey(const std::string& subKey);

@@ -16,6 +16,7 @@ namespace {
 struct CaptureOptions {
   InfoOptions sources;
   std::string dir;
+  bool force = false;
 };
 
 }  // namespace
@@ -34,7 +35,7 @@ void RegisterCaptureCommand(ToolCli& cli) {
         if (status != kExitOk) return status;
         std::string error;
         std::vector<std::string> written;
-        if (!WriteCapture(options.dir, sources, &written, &error)) {
+        if (!WriteCapture(options.dir, sources, options.force, &written, &error)) {
           ctx.Say(error);
           return kExitUnreadable;
         }
@@ -46,6 +47,7 @@ void RegisterCaptureCommand(ToolCli& cli) {
         for (const std::string& path : written) printf("wrote %s\n", path.c_str());
         return fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
       });
-  app->add_option("DIR", options.dir, "the folder to write")->type_name("DIR");
+  app->add_option("DIR", options.dir, "the folder to write (missing or empty)")->type_name("DIR");
+  app->add_flag("--force", options.force, "replace DIR whole when it is not an empty folder");
   AddSourceOptions(app, options.sources);
 }

@@ -105,11 +105,10 @@ int RunCpuCommand(const CpuOptions& options, std::ostream& out, std::ostream& er
       return kExitUsage;
     }
     std::string error;
-    if (!CheckRegistryFile(options.registryFile, &error)) {
+    if (!UseRegistryFiles({options.registryFile}, &error)) {
       err << "tavilon-info: " << error << "\n";
       return kExitUnreadable;
     }
-    UseRegistryFile(options.registryFile);
   }
   RecordedCpuid recorded;
   CpuidSource* source = nullptr;

@@ -12,14 +12,12 @@ void PrepareStandardStreams();
 // system registry and a file cannot take its place.
 bool RegistryFileSupported();
 
-// Checks a .reg file as the registry store will read it; false with error (the file, the
-// line and what is wrong) when it cannot be used.
-bool CheckRegistryFile(const std::string& path, std::string* error);
-
-// Makes the plug-in's registry hold the values of the .reg files (several separated by
-// ':'; "" : nothing at all). Must run before the plug-in or anything else first touches
-// the registry.
-void UseRegistryFile(const std::string& path);
+// Makes the registry of this program and of the plug-in hold exactly what the .reg files
+// say, applied in order (none: nothing at all). Each file is read once here; the plug-in
+// reads the same files when it first asks the registry. false with error (the file, the
+// line and what is wrong) when one cannot be used. Must run before the plug-in or anything
+// else first touches the registry. On Windows only the empty list is taken.
+bool UseRegistryFiles(const std::vector<std::string>& paths, std::string* error);
 
 // Whether drive letters can be mapped to folders (--drive). On Windows the system has its
 // own drives.
@@ -28,6 +26,10 @@ bool DriveMapSupported();
 // Makes the platform layer's drive map hold the entries ("X=DIR" each, folders made
 // absolute) before anything resolves a drive path.
 void UseDriveMap(const std::vector<std::string>& entries);
+
+// Whether the character separates folder names in a path: '/' everywhere, '\\' on
+// Windows too (elsewhere a backslash is part of a name).
+bool IsPathSeparator(char c);
 
 // Creates a new file for writing, never opening one that exists (nor following a link at
 // the name); null when it cannot.

@@ -15,17 +15,23 @@ void PrepareStandardStreams() {}
 
 bool RegistryFileSupported() { return true; }
 
-bool CheckRegistryFile(const std::string& path, std::string* error) {
-  // The store takes its files from TAVILON_REGISTRY, where ':' separates them.
-  if (path.find(':') != std::string::npos) {
-    *error = path + ": a registry file's path cannot hold ':' here";
-    return false;
+bool UseRegistryFiles(const std::vector<std::string>& paths, std::string* error) {
+  std::string variable;
+  for (const std::string& path : paths) {
+    // The plug-in's store takes its files from TAVILON_REGISTRY, where ':' separates them.
+    if (path.find(':') != std::string::npos) {
+      *error = path + ": a registry file's path cannot hold ':' here";
+      return false;
+    }
+    variable += (variable.empty() ? "" : ":") + path;
   }
-  return CheckRegFile(path, error);
-}
-
-void UseRegistryFile(const std::string& path) {
-  SetEnvironmentVariableA("TAVILON_REGISTRY", path.empty() ? nullptr : path.c_str());
+  SetEnvironmentVariableA("TAVILON_REGISTRY", variable.empty() ? nullptr : variable.c_str());
+  ResetRegistryStore();
+  // This program's own store: a capture exports from it without reading the files again.
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!(i == 0 ? UseOnlyRegFile(paths[i], error) : LoadRegFile(paths[i], error))) return false;
+  }
+  return true;
 }
 
 bool DriveMapSupported() { return true; }
@@ -41,6 +47,8 @@ void UseDriveMap(const std::vector<std::string>& entries) {
   }
   SetEnvironmentVariableA("TAVILON_DRIVES", map.c_str());
 }
+
+bool IsPathSeparator(char c) { return c == '/'; }
 
 FILE* CreateNewFile(const std::string& path) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

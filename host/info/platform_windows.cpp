@@ -16,12 +16,13 @@ void PrepareStandardStreams() {
 
 bool RegistryFileSupported() { return false; }
 
-bool CheckRegistryFile(const std::string& path, std::string* error) {
-  *error = path + ": registry files are not used on Windows";
+bool UseRegistryFiles(const std::vector<std::string>& paths, std::string* error) {
+  if (paths.empty()) return true;
+  *error = paths.front() + ": registry files are not used on Windows";
   return false;
 }
 
-void UseRegistryFile(const std::string&) {}
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
 FILE* CreateNewFile(const std::string& path) {
   int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666);

@@ -5,6 +5,7 @@
 
 #include "host/info/commands.h"
 #include "host/lib/entry_server.h"
+#include "host/lib/input_file.h"
 #include "host/info/options.h"
 #include "host/info/platform.h"
 #include "items/info_item.h"
@@ -19,26 +20,13 @@ const char kCaptureOsIdentity[] = "os.reg";
 
 namespace {
 
-// A file that is to be read: there, and a file.
-bool CheckInputFile(const std::string& path, std::string* error) {
-  std::error_code ec;
-  fs::file_status status = fs::status(path, ec);
-  if (!fs::exists(status)) {
-    *error = path + ": no such file";
-    return false;
-  }
-  if (fs::is_directory(status)) {
-    *error = path + ": is a folder, not a file";
-    return false;
-  }
-  return true;
-}
-
 std::string InFolder(const std::string& dir, const char* name) { return JoinInfoPath(dir, name); }
 
-bool IsFile(const std::string& path) {
+// Whether there is anything at the path (a file that cannot be used is refused when it
+// is read, with its reason, rather than passed over).
+bool Present(const std::string& path) {
   std::error_code ec;
-  return fs::is_regular_file(path, ec);
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
 }
 
 }  // namespace
@@ -59,9 +47,10 @@ int LoadCommandSources(CommandContext& ctx, InfoOptions files, InfoSources* sour
 
 std::string JoinInfoPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
-  const char last = dir.back();
-  if (last == '/' || last == '\\') return dir + name;
-  const bool backslashes = dir.find('\\') != std::string::npos && dir.find('/') == std::string::npos;
+  if (IsPathSeparator(dir.back())) return dir + name;
+  // A folder written with backslashes only goes on with them where they separate names.
+  const bool backslashes = IsPathSeparator('\\') && dir.find('\\') != std::string::npos &&
+                           dir.find('/') == std::string::npos;
   return dir + (backslashes ? "\\" : "/") + name;
 }
 
@@ -71,7 +60,7 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
     live_ = true;
     std::string why;
     hasSmbios_ = smbios_.LoadLive(&why);
-    if (hasSmbios_ && smbios_.structures().empty()) {
+    if (hasSmbios_ && !smbios_.HoldsStructures()) {
       hasSmbios_ = false;
       why = "the system's SMBIOS table holds no readable structure" +
             (smbios_.warnings().empty() ? std::string() : " (" + smbios_.warnings().front() + ")");
@@ -99,18 +88,27 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
     const std::string& dir = options.machineDir;
     std::error_code ec;
     fs::file_status status = fs::status(dir, ec);
-    if (!fs::exists(status)) {
+    if (status.type() == fs::file_type::not_found) {
       *error = dir + ": no such folder";
+      return Result::unreadable;
+    }
+    if (ec) {
+      *error = dir + ": the folder cannot be read (" + ec.message() + ")";
       return Result::unreadable;
     }
     if (!fs::is_directory(status)) {
       *error = dir + ": not a folder (--machine takes a capture folder)";
       return Result::unreadable;
     }
+    fs::directory_iterator listing(dir, ec);
+    if (ec) {
+      *error = dir + ": the folder cannot be read (" + ec.message() + ")";
+      return Result::unreadable;
+    }
     bool any = false;
     auto take = [&](std::string& file, const char* name) {
       const std::string path = InFolder(dir, name);
-      if (!IsFile(path)) return;
+      if (!Present(path)) return;
       any = true;
       if (file.empty()) file = path;
     };
@@ -122,7 +120,7 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
       take(osIdentityFile, kCaptureOsIdentity);
     } else {
       for (const char* name : {kCaptureRegistry, kCaptureOsIdentity}) {
-        if (!IsFile(InFolder(dir, name))) continue;
+        if (!Present(InFolder(dir, name))) continue;
         any = true;
         notes->push_back(InFolder(dir, name) +
                          " not used: on Windows the plug-in reads the system registry");
@@ -142,7 +140,7 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
       *error = why.empty() ? smbiosFile + ": not an SMBIOS table" : why;
       return Result::unreadable;
     }
-    if (smbios_.structures().empty()) {
+    if (!smbios_.HoldsStructures()) {
       *error = smbiosFile + ": not an SMBIOS table: " +
                (smbios_.warnings().empty() ? std::string("no structure in it")
                                            : smbios_.warnings().front());
@@ -175,7 +173,7 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
     std::error_code ec;
     fs::path absolute = fs::absolute(file, ec);
     *path = ec ? file : absolute.string();
-    return CheckRegistryFile(*path, error);
+    return true;
   };
   if (!registryFile.empty() && !absoluteRegistryFile(registryFile, &registryFile_)) {
     return Result::unreadable;
@@ -184,9 +182,10 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
     return Result::unreadable;
   }
   // Replaying files: the registry holds what the files say, or nothing.
-  std::string files = registryFile_;
-  if (!osIdentityFile_.empty()) files += (files.empty() ? "" : ":") + osIdentityFile_;
-  UseRegistryFile(files);
+  std::vector<std::string> files;
+  if (!registryFile_.empty()) files.push_back(registryFile_);
+  if (!osIdentityFile_.empty()) files.push_back(osIdentityFile_);
+  if (!UseRegistryFiles(files, error)) return Result::unreadable;
   return Result::ok;
 }
 

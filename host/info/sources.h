@@ -19,7 +19,8 @@ extern const char kCaptureBiosExt[];   // "bios-ext.json"
 extern const char kCaptureRegistry[];  // "registry.reg"
 extern const char kCaptureOsIdentity[];  // "os.reg"
 
-// DIR/NAME, with the separator DIR already uses ('/' when it uses none).
+// DIR/NAME, with the separator DIR already uses ('/' when it uses none; a backslash is a
+// separator only on Windows).
 std::string JoinInfoPath(const std::string& dir, const std::string& name);
 
 class InfoSources;

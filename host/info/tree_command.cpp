@@ -133,7 +133,7 @@ int ShowTree(CommandContext& ctx, const TreeOptions& options, const InfoSources&
   // The host product's core module is part of the host: it stays loaded while the plug-in
   // runs, so that the plug-in's per-line loads of it find it in memory. Without it the
   // plug-in's lines are dropped, as in a host without one.
-  HMODULE logModule = LoadLibraryA(kLogModuleFile);
+  HMODULE logModule = LoadHostModule(kLogModuleFile);
   struct ReleaseLogModule {
     HMODULE module;
     ~ReleaseLogModule() {

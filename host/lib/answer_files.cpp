@@ -1,13 +1,15 @@
 #include "host/lib/answer_files.h"
 
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <utility>
 
+#include "host/lib/input_file.h"
 #include "host/lib/text_convert.h"
 #include "items/info_item.h"
+#include "items/text_cut.h"
 
 namespace {
 
@@ -48,11 +50,68 @@ bool ScalarText(const Json& j, std::string* text) {
   return true;
 }
 
+// A name or text from the file as a message shows it: control characters escaped, cut
+// after 60 bytes (at a character boundary) with "..." after it.
+std::string Shown(const std::string& utf8) {
+  constexpr size_t kShown = 60;
+  std::string out;
+  size_t i = 0;
+  for (; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (i >= kShown && (c & 0xC0) != 0x80) break;
+    if (c < 0x20 || c == 0x7F) {
+      char code[8];
+      snprintf(code, sizeof code, "\\x%02X", c);
+      out += code;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (i < utf8.size()) out += "...";
+  return out;
+}
+
+// Why a document is refused while it is parsed (a duplicate key, a NUL in a text).
+struct Refused {
+  std::string what;
+};
+
+bool HasNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
 bool Parse(const std::string& text, const std::string& origin, Json* out, std::string* error) {
+  // The keys of each object still open, to refuse a key written twice in one object,
+  // which the parser would otherwise take as the last one written.
+  std::vector<std::set<std::string>> open;
+  auto check = [&open](int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start: open.emplace_back(); break;
+      case Json::parse_event_t::object_end:
+        if (!open.empty()) open.pop_back();
+        break;
+      case Json::parse_event_t::key: {
+        const std::string& key = parsed.get_ref<const std::string&>();
+        if (HasNul(key)) throw Refused{"the name \"" + Shown(key) + "\" holds a NUL character"};
+        if (!open.empty() && !open.back().insert(key).second)
+          throw Refused{"the name \"" + Shown(key) + "\" is written twice in one object"};
+        break;
+      }
+      case Json::parse_event_t::value:
+        if (parsed.is_string() && HasNul(parsed.get_ref<const std::string&>()))
+          throw Refused{"the text \"" + Shown(parsed.get_ref<const std::string&>()) +
+                        "\" holds a NUL character"};
+        break;
+      default: break;
+    }
+    return true;
+  };
   try {
-    *out = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // e.what() reads "[json.exception.parse_error.101] parse error at line 2, column 5: ..."
+    *out = Json::parse(text, check);
+  } catch (const Refused& r) {
+    *error = origin + ": " + r.what;
+    return false;
+  } catch (const Json::exception& e) {
+    // e.what() reads "[json.exception.parse_error.101] parse error at line 2, column 5: ...";
+    // a number too large for a double is an out_of_range error of the same form.
     std::string what = e.what();
     size_t at = what.find("] ");
     *error = origin + ": not valid JSON: " + (at == std::string::npos ? what : what.substr(at + 2));
@@ -113,7 +172,7 @@ bool ParseTop(const std::string& json, const std::string& origin, const std::str
   if (!doc->is_object())
     return Fail(error, origin, "", "the file must hold an object with \"" + member + "\"");
   for (auto it = doc->begin(); it != doc->end(); ++it) {
-    if (it.key() != member) return Fail(error, origin, "", "unknown member \"" + it.key() + "\"");
+    if (it.key() != member) return Fail(error, origin, "", "unknown member \"" + Shown(it.key()) + "\"");
   }
   if (!doc->contains(member) || (*doc)[member].type() != type)
     return Fail(error, origin, "", "\"" + member + "\" must be " + shape);
@@ -123,17 +182,7 @@ bool ParseTop(const std::string& json, const std::string& origin, const std::str
 }  // namespace
 
 bool ReadAnswerFile(const std::string& path, std::string* bytes, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": cannot open the file";
-    return false;
-  }
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    *error = path + ": cannot read the file";
-    return false;
-  }
-  return true;
+  return ReadInputFile(path, bytes, error);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -168,11 +217,11 @@ bool WmiAnswers::LoadText(const std::string& json, const std::string& origin,
 
   std::map<std::string, Class> classes;
   for (auto ns = doc["namespaces"].begin(); ns != doc["namespaces"].end(); ++ns) {
-    const std::string nsWhere = "namespace \"" + ns.key() + "\"";
+    const std::string nsWhere = "namespace \"" + Shown(ns.key()) + "\"";
     if (!ns.value().is_object())
       return fail(nsWhere, "must be an object of classes, not " + TypeName(ns.value()));
     for (auto cls = ns.value().begin(); cls != ns.value().end(); ++cls) {
-      const std::string clsWhere = nsWhere + ", class \"" + cls.key() + "\"";
+      const std::string clsWhere = nsWhere + ", class \"" + Shown(cls.key()) + "\"";
       if (!cls.value().is_array())
         return fail(clsWhere, "must be a list of instances, not " + TypeName(cls.value()));
       Class c;
@@ -184,7 +233,7 @@ bool WmiAnswers::LoadText(const std::string& json, const std::string& origin,
           return fail(instWhere, "must be an object of properties, not " + TypeName(inst));
         Instance instance;
         for (auto prop = inst.begin(); prop != inst.end(); ++prop) {
-          const std::string propWhere = instWhere + ", property \"" + prop.key() + "\"";
+          const std::string propWhere = instWhere + ", property \"" + Shown(prop.key()) + "\"";
           Property p;
           p.name = Ansi(prop.key());
           const Json& v = prop.value();
@@ -282,7 +331,7 @@ bool BiosExtAnswers::LoadText(const std::string& json, const std::string& origin
         a.text = Ansi(v.get<std::string>());
         a.hasText = true;
       } else {
-        return fail(where, "unknown member \"" + k + "\"");
+        return fail(where, "unknown member \"" + Shown(k) + "\"");
       }
     }
     if (!r.contains("code") || !r.contains("index"))
@@ -303,7 +352,7 @@ int32_t BiosExtAnswers::Request(uint32_t code, uint32_t index, uint32_t* status,
   const Answer& a = it->second;
   if (a.hasStatus && status) *status = a.status;
   if (a.hasText && text && length > 0) {
-    size_t n = a.text.size() < length - 1 ? a.text.size() : length - 1;
+    const size_t n = CharacterCut(a.text, length - 1);
     memcpy(text, a.text.data(), n);
     text[n] = 0;
   }

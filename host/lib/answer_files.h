@@ -18,7 +18,8 @@
 //   code, index and status are numbers or "0x..." texts; a request not listed fails and
 //   writes nothing. "ok" (default true) is what the request answers; "status" and "text",
 //   each optional, are written into the caller's status word and text buffer (the text cut
-//   to the buffer less one byte and terminated) whether or not the request succeeds. A
+//   to the buffer less one byte, before a double-byte character that would not fit whole,
+//   and terminated) whether or not the request succeeds. A
 //   request listed twice, or a member not named here, is an error.
 //
 // Loading replaces what was loaded before; a file with an error changes nothing, and the
@@ -76,8 +77,8 @@ class BiosExtAnswers {
   std::map<std::pair<uint32_t, uint32_t>, Answer> answers_;
 };
 
-// Reads a whole file for the loaders; false with error "<path>: cannot open ..." when it
-// cannot be read.
+// Reads a whole file for the loaders (a regular file within the input limit, see
+// input_file.h); false with error naming the file when it cannot be read.
 bool ReadAnswerFile(const std::string& path, std::string* bytes, std::string* error);
 
 // WMI of the running system (Windows: the WMI service through COM); null elsewhere or when

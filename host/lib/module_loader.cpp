@@ -12,14 +12,46 @@ bool Bind(HMODULE module, const char* name, Fn* out, std::string* error) {
   return false;
 }
 
+std::string FolderOf(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string ProgramFolder() {
+  char path[MAX_PATH + 1] = {0};
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? FolderOf(path) : std::string();
+}
+
 }  // namespace
+
+std::string ProgramFolderFile(const std::string& file) {
+  const std::string folder = ProgramFolder();
+  return folder.empty() ? std::string() : folder + file;
+}
+
+HMODULE LoadHostModule(const char* file) {
+  // By full path, so that neither the current folder nor a search path is ever looked at.
+  const std::string beside = ProgramFolderFile(file);
+  HMODULE module = beside.empty() ? nullptr : LoadLibraryExA(beside.c_str(), nullptr, 0);
+  if (module) return module;
+  char system[MAX_PATH + 1] = {0};
+  const UINT n = GetSystemDirectoryA(system, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return nullptr;
+  std::string path = system;
+  if (path.back() != '\\' && path.back() != '/')
+    path += path.find('\\') != std::string::npos ? "\\" : "/";
+  return LoadLibraryExA((path + file).c_str(), nullptr, 0);
+}
 
 bool TavilonModule::Load(std::string* error, const char* file) {
   Unload();
-  if (!file) file = TAVILON_MODULE_FILE;
-  handle = LoadLibraryA(file);
+  // The plug-in comes from the program's own folder only, by its full path.
+  const std::string path = file ? std::string(file) : ProgramFolderFile(TAVILON_MODULE_FILE);
+  const std::string shown = file ? std::string(file) : std::string(TAVILON_MODULE_FILE);
+  handle = path.empty() ? nullptr : LoadLibraryExA(path.c_str(), nullptr, 0);
   if (!handle) {
-    if (error) *error = std::string("cannot load ") + file + " (error " +
+    if (error) *error = std::string("cannot load ") + (path.empty() ? shown : path) + " (error " +
                         std::to_string(GetLastError()) + ")";
     return false;
   }

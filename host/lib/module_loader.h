@@ -5,6 +5,13 @@
 #include "frame/exports.h"
 #include "tav/platform.h"
 
+// The path of a file in the running program's folder ("" when that is not known).
+std::string ProgramFolderFile(const std::string& file);
+
+// A host module (the log module) from the program's folder, else from the system folder,
+// each by full path; null when neither holds it.
+HMODULE LoadHostModule(const char* file);
+
 struct TavilonModule {
   HMODULE handle = nullptr;
   StartDLLFn StartDLL = nullptr;
@@ -18,8 +25,9 @@ struct TavilonModule {
   TavilonModule& operator=(const TavilonModule&) = delete;
   ~TavilonModule() { Unload(); }
 
-  // Loads the file (by default the plug-in's own file name, found the way the system
-  // finds modules) and looks up the five exports. On failure error says why.
+  // Loads the file (by default the plug-in's own file in the program's folder, by its full
+  // path: never from the current folder or a search path) and looks up the five exports.
+  // On failure error says why.
   bool Load(std::string* error, const char* file = nullptr);
   void Unload();
 };

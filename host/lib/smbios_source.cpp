@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "collectors/smbios_reader.h"
 #include "host/lib/entry_server.h"
+#include "host/lib/input_file.h"
 
 namespace {
 
@@ -57,12 +56,9 @@ void SmbiosTable::Reset() {
 
 bool SmbiosTable::LoadFile(const std::string& path, std::string* error) {
   Reset();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(error, path + ": cannot be opened");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) return Fail(error, path + ": read error");
-  return LoadBytes(std::move(bytes), path, error);
+  std::string text;
+  if (!ReadInputFile(path, &text, error)) return false;
+  return LoadBytes(std::vector<uint8_t>(text.begin(), text.end()), path, error);
 }
 
 bool SmbiosTable::LoadBytes(std::vector<uint8_t> bytes, const std::string& name,
@@ -117,7 +113,7 @@ bool SmbiosTable::LoadBytes(std::vector<uint8_t> bytes, const std::string& name,
                              std::to_string(size) + " bytes)");
     }
     // The 64-bit entry point gives a maximum size: the table may end before it.
-    notes.push_back(name + ": table maximum size " + std::to_string(length) + " at " +
+    notes.push_back("table maximum size " + std::to_string(length) + " at " +
                     Hex(address) + " runs past the end of the file; reading the " +
                     std::to_string(size - address) + " bytes present");
     length = size - address;
@@ -178,6 +174,12 @@ void SmbiosTable::Walk() {
     if (type == kEndOfTable) return;
     offset += size;
   }
+}
+
+bool SmbiosTable::HoldsStructures() const {
+  for (const Structure& s : structures_)
+    if (s.type != kEndOfTable) return true;
+  return false;
 }
 
 const uint8_t* SmbiosTable::Find(uint8_t type, int instance) const {

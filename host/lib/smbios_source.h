@@ -37,6 +37,9 @@ class SmbiosTable {
   const uint8_t* Find(uint8_t type, int instance) const;
 
   const std::vector<Structure>& structures() const { return structures_; }
+  // Whether the table holds any structure besides the end-of-table one: a table without
+  // one is no table (any file that starts with bytes 7F 04 00 00 would pass otherwise).
+  bool HoldsStructures() const;
   // Problems met while walking (a structure that does not fit, garbage after the end...).
   const std::vector<std::string>& warnings() const { return warnings_; }
   // The table bytes as loaded (raw form, without any entry point).

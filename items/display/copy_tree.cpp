@@ -4,6 +4,7 @@
 
 #include "items/display/display.h"
 #include "items/info_item.h"
+#include "items/text_cut.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ const CInfoItem* PastWrappers(const CInfoItem* item) {
 
 CInfoItem* CopyNode(const CInfoItem& from) {
   ItemPtr node(new CInfoItem());
-  node->SetName(from.name().substr(0, kMaxCopiedText));
-  node->SetValue(from.value().substr(0, kMaxCopiedText));
+  node->SetName(CutBeforeCharacter(from.name(), kMaxCopiedText));
+  node->SetValue(CutBeforeCharacter(from.value(), kMaxCopiedText));
   node->set_attributes(from.attributes());
   return node.release();
 }

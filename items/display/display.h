@@ -7,5 +7,5 @@ class CInfoItem;
 
 // A deep copy owned by the caller (null for null). An item with no name, no value and
 // exactly one child is not copied itself: its child's copy stands in its place. Names and
-// values are cut to 1023 bytes. Works without recursion at any depth.
+// values are cut to 1023 bytes, before a double-byte character that would not fit whole. Works without recursion at any depth.
 CInfoItem* CopyItemTree(const CInfoItem* item);

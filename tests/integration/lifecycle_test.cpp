@@ -1,7 +1,10 @@
 // The plug-in's lifecycle through its exports, loaded by name as a host loads it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/lib/module_loader.h"
@@ -48,6 +51,31 @@ TEST_F(Lifecycle, VersionBeforeStartAndAlwaysTheSameBuffer) {
   EXPECT_EQ(module_.GetExtDLLVersion(), first);
   EXPECT_STREQ(first, "3.0.0.31");
   module_.StopDLL();
+}
+
+TEST_F(Lifecycle, VersionFromSeveralThreadsIsNeverAnythingElse) {
+  // One thread reads the buffer while others keep asking for it: a call that rewrote the
+  // buffer would let the reader see it empty or half written.
+  const char* buffer = module_.GetExtDLLVersion();
+  ASSERT_NE(buffer, nullptr);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> askers;
+  for (int t = 0; t < 3; ++t) {
+    askers.emplace_back([&] {
+      while (!stop.load()) module_.GetExtDLLVersion();
+    });
+  }
+  int wrong = 0;
+  for (int i = 0; i < 20000; ++i) {
+    char seen[16];
+    memcpy(seen, buffer, 9);
+    seen[9] = 0;
+    if (strcmp(seen, "3.0.0.31") != 0) ++wrong;
+  }
+  stop = true;
+  for (std::thread& t : askers) t.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_STREQ(module_.GetExtDLLVersion(), "3.0.0.31");
 }
 
 TEST_F(Lifecycle, StartAgainAfterStopAndTreeClearedOnStop) {

@@ -101,6 +101,48 @@ TEST_F(LogBridge, ModulesPlantedInTheCurrentDirectoryAreNotLoaded) {
   EXPECT_TRUE(Received().empty());
 }
 
+// A log module that the host already holds, loaded from a folder of its own, is the one
+// the bridge's loads find by its base name.
+TEST_F(LogBridge, AModuleTheHostHoldsFromAnotherFolderTakesTheLines) {
+  const std::string elsewhere = MakeTempDir("host-folder");
+  Place("core", "PLOVCORE.DLL", elsewhere);
+  HMODULE held = LoadLibraryA(JoinPath(elsewhere, "PLOVCORE.DLL").c_str());
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(GetModuleHandleA("plovcore.dll"), held) << "found by base name, any case";
+  EXPECT_NE(LogDebug("held elsewhere"), 0);
+  EXPECT_EQ(GetModuleHandleA("PLOVCORE.DLL"), held) << "the bridge released its own load";
+  ASSERT_TRUE(FreeLibrary(held));
+  EXPECT_EQ(GetModuleHandleA("PLOVCORE.DLL"), nullptr);
+  EXPECT_EQ(Received(), std::vector<std::string>{"PLOVCORE.DLL PLOVOutputLogDebug: held elsewhere"});
+  RemovePath(elsewhere);
+}
+
+// The search flags name the folders looked in, as on Windows: with them the current
+// folder is never one; without them it is, after the others.
+TEST_F(LogBridge, SearchFlagsNameTheFoldersLookedIn) {
+  const std::string planted = MakeTempDir("planted-flags");
+  Place("core", "PLOVCORE.DLL", planted);
+  const std::string before = CurrentDir();
+  ChangeDir(planted);
+  HMODULE defaults = LoadLibraryExA("PLOVCORE.DLL", nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  HMODULE application =
+      LoadLibraryExA("PLOVCORE.DLL", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+  HMODULE system = LoadLibraryExA("PLOVCORE.DLL", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE standard = LoadLibraryExA("PLOVCORE.DLL", nullptr, 0);
+  ChangeDir(before);
+  EXPECT_EQ(defaults, nullptr);
+  EXPECT_EQ(application, nullptr);
+  EXPECT_EQ(system, nullptr);
+  EXPECT_NE(standard, nullptr) << "the standard search ends in the current folder";
+  if (standard) FreeLibrary(standard);
+  RemovePath(planted);
+
+  Place("core", "PLOVCORE.DLL");
+  application = LoadLibraryExA("PLOVCORE.DLL", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+  EXPECT_NE(application, nullptr) << "beside the program";
+  if (application) FreeLibrary(application);
+}
+
 TEST_F(LogBridge, ModuleAddedBetweenTwoLinesIsNoticed) {
   EXPECT_EQ(LogDebug("before"), 0);
   Place("core", "PLOVCORE.DLL");

@@ -461,8 +461,8 @@ def case_capture(ctx):
     direct, _ = ctx.run_ok(*sample_args(ctx), "--format", "json")
     replay, _ = ctx.run_ok("--machine", ctx.path(folder), "--format", "json")
     check(direct == replay, "the capture replays as the sample")
-    # A capture again into the same folder replaces its files.
-    ctx.run_ok("capture", ctx.path(folder), "--machine", ctx.path(folder))
+    # A capture again into the same folder replaces it, when told to.
+    ctx.run_ok("capture", ctx.path(folder), "--force", "--machine", ctx.path(folder))
     again, _ = ctx.run_ok("--machine", ctx.path(folder), "--format", "json")
     check(again == direct, "a capture of a capture replays the same")
 

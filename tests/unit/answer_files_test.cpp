@@ -106,7 +106,7 @@ TEST(WmiAnswerFile, BadFilesSayWhereAndWhat) {
   WmiAnswers wmi;
   std::string error;
   EXPECT_FALSE(wmi.LoadFile("/no/such/wmi.json", &error));
-  EXPECT_EQ(error, "/no/such/wmi.json: cannot open the file");
+  EXPECT_EQ(error, "/no/such/wmi.json: no such file");
   EXPECT_FALSE(wmi.LoadText("{\"namespaces\": {\"\xFF\": {}}}", "w.json", &error));
   EXPECT_EQ(error.compare(0, 28, "w.json: not valid JSON: pars"), 0) << error;
 }
@@ -132,6 +132,7 @@ TEST(BiosExtAnswerFile, RequestsAnswerAsListed) {
       {0x80000000, 0, 128, 1, 29, "before"},
       {0x80000002, 4, 128, 1, 7, "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC" "BIOS"},
       {0x80000002, 4, 5, 1, 7, "\x93\xFA\x96\x7B"},  // cut to the buffer less one byte
+      {0x80000002, 4, 4, 1, 7, "\x93\xFA"},          // before a character cut in two
       {0x80000002, 2, 128, 0, 0xFFFFFFFF, "junk"},   // written although it fails
       {0x80000002, 3, 128, 1, 7, "before"},          // neither status nor text
       {0x80000001, 1, 128, 0, 7, "before"},          // not listed
@@ -186,6 +187,59 @@ TEST(BiosExtAnswerFile, BadFilesSayWhereAndWhat) {
   EXPECT_EQ(ext.Request(0x80000000, 0, &status, text, sizeof text), 1);
   EXPECT_EQ(status, 1u);
   RemovePath(path);
+}
+
+// Inputs that a careless or hostile file holds: each is refused with one line naming the
+// file, never an abort, and a name that hides behind a NUL or is written twice is refused
+// rather than taken.
+TEST(AnswerFiles, OverflowNulAndDuplicatesAreRefused) {
+  struct Case {
+    bool wmi;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {true, R"({"namespaces": 1e400})",
+       "a.json: not valid JSON: number overflow parsing '1e400'"},
+      {false, R"({"requests": [{"code": 1e400, "index": 0}]})",
+       "a.json: not valid JSON: number overflow parsing '1e400'"},
+      {true, R"({"namespaces": {"root": {"C": [{"P": "Real\u0000Name"}]}}})",
+       "a.json: the text \"Real\\x00Name\" holds a NUL character"},
+      {true, R"({"namespaces": {"root": {"C\u0000X": []}}})",
+       "a.json: the name \"C\\x00X\" holds a NUL character"},
+      {false, R"({"requests": [{"code": 1, "index": 0, "text": "\u0000BIOS"}]})",
+       "a.json: the text \"\\x00BIOS\" holds a NUL character"},
+      {true, R"({"namespaces": {"root": {"C": [{"P": "a", "P": "b"}]}}})",
+       "a.json: the name \"P\" is written twice in one object"},
+      {true, R"({"namespaces": {"root": {"C": []}, "root": {"D": []}}})",
+       "a.json: the name \"root\" is written twice in one object"},
+      {true, R"({"namespaces": {}, "namespaces": {}})",
+       "a.json: the name \"namespaces\" is written twice in one object"},
+      {false, R"({"requests": [{"code": 1, "index": 0, "index": 1}]})",
+       "a.json: the name \"index\" is written twice in one object"},
+      // Names copied into a message: control characters escaped, long ones cut.
+      {true, "{\"namespaces\": {\"r\\u001b[2J\": 5}}",
+       "a.json: namespace \"r\\x1B[2J\": must be an object of classes, not a number"},
+      {true, "{\"namespaces\": {\"" + std::string(100, 'n') + "\": 5}}",
+       "a.json: namespace \"" + std::string(60, 'n') +
+           "...\": must be an object of classes, not a number"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    if (c.wmi) {
+      WmiAnswers wmi;
+      EXPECT_FALSE(wmi.LoadText(c.text, "a.json", &error)) << c.text;
+    } else {
+      BiosExtAnswers ext;
+      EXPECT_FALSE(ext.LoadText(c.text, "a.json", &error)) << c.text;
+    }
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  // The same key in two different objects is no duplicate.
+  WmiAnswers wmi;
+  std::string error;
+  EXPECT_TRUE(wmi.LoadText(R"({"namespaces": {"root": {"C": [{"P": "a"}, {"P": "b"}]}}})",
+                           "a.json", &error))
+      << error;
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // checked on both builds in registry_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,6 +60,12 @@ TEST(RegFile, ErrorsNameTheFileTheLineAndWhatIsWrong) {
       {kHeader + kKeyLine + "\"v\"=str:x\r\n",
        "t.reg:3: unknown value data (expected \"text\", dword:, hex:, hex(N): or -)"},
       {"\xFF\xFE\x57", "t.reg: UTF-16 text with an odd number of bytes"},
+      // A NUL in a name would hide the rest of it: "x" would answer as an empty name.
+      {std::string("REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltran\\\0x]\r\n", 52),
+       "t.reg:2: a key name cannot hold a NUL character: \"HKEY_LOCAL_MACHINE\\SOFTWARE\\"
+       "Veltran\\?x\""},
+      {kHeader + kKeyLine + std::string("\"a\0b\"=\"x\"\r\n", 11),
+       "t.reg:3: a value name cannot hold a NUL character: \"a?b\""},
       {"\xFE\xFF\x00\x57", "t.reg: UTF-16 big-endian text is not a registry file regedit writes"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.text), c.error);
@@ -183,10 +193,87 @@ TEST(RegFile, TheVariableFeedsTheStoreAtFirstUse) {
   EXPECT_EQ(error, broken + ":4: dword data must be 1 to 8 hexadecimal digits");
   EXPECT_EQ(read("c"), "no key");
   EXPECT_FALSE(CheckRegFile("/no/such/file.reg", &error));
-  EXPECT_EQ(error, "/no/such/file.reg: cannot open the file");
+  EXPECT_EQ(error, "/no/such/file.reg: no such file");
   EXPECT_TRUE(CheckRegFile(first, &error));
   EXPECT_EQ(read("a"), "no key") << "checking loads nothing";
   for (const std::string& f : {first, second, broken}) RemovePath(f);
+}
+
+// The host's check of a file is the store's one reading of it: afterwards the store holds
+// exactly that file, whatever the variable names, and the file is not read again.
+TEST(RegFile, UseOnlyReadsTheFileOnceIntoTheStore) {
+  const std::string mine = TempPath("mine") + ".reg";
+  const std::string other = TempPath("other") + ".reg";
+  WriteFileBytes(mine, kHeader + kKeyLine + "\"a\"=\"mine\"\r\n");
+  WriteFileBytes(other, kHeader + kKeyLine + "\"a\"=\"other\"\r\n\"b\"=\"other\"\r\n");
+  SetEnv("TAVILON_REGISTRY", other);
+  ResetRegistryStore();
+  std::string error;
+  ASSERT_TRUE(UseOnlyRegFile(mine, &error)) << error;
+  RemovePath(mine);  // read once: the store no longer needs it
+  auto read = [](const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\RegFileTest", 0, KEY_READ, &key) != 0)
+      return std::string("no key");
+    char data[16] = {0};
+    DWORD size = sizeof data;
+    LSTATUS rc = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? std::string(data) : std::string("missing");
+  };
+  EXPECT_EQ(read("a"), "mine");
+  EXPECT_EQ(read("b"), "missing") << "the variable's file is not read after it";
+  // A file that cannot be used leaves the store empty, not holding the variable's file.
+  EXPECT_FALSE(UseOnlyRegFile("/no/such/file.reg", &error));
+  EXPECT_EQ(read("a"), "no key");
+  UnsetEnv("TAVILON_REGISTRY");
+  ResetRegistryStore();
+  RemovePath(other);
+}
+
+// Inputs that are not regular files are refused before anything is read: a device that
+// never ends, a pipe that would block the open, a folder.
+TEST(RegFile, OnlyRegularFilesAreRead) {
+  std::vector<RegFileEntry> entries;
+  std::string error;
+  EXPECT_FALSE(ParseRegFile("/dev/zero", &entries, &error));
+  EXPECT_EQ(error, "/dev/zero: not a regular file (a device, a pipe or a socket)");
+  const std::string dir = MakeTempDir("regdir");
+  EXPECT_FALSE(ParseRegFile(dir, &entries, &error));
+  EXPECT_EQ(error, dir + ": is a folder, not a file");
+  RemovePath(dir);
+  const std::string fifo = TempPath("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(ParseRegFile(fifo, &entries, &error));
+  EXPECT_EQ(error, fifo + ": not a regular file (a device, a pipe or a socket)");
+  RemovePath(fifo);
+  // Larger than the limit: a sparse file, so nothing is written.
+  const std::string big = TempPath("big") + ".reg";
+  WriteFileBytes(big, kHeader);
+  ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(kRegFileLimit) + 1), 0);
+  EXPECT_FALSE(ParseRegFile(big, &entries, &error));
+  EXPECT_EQ(error, big + ": larger than the registry file limit of 67108864 bytes");
+  RemovePath(big);
+}
+
+// Many lines of one byte list are joined in one pass.
+TEST(RegFile, ALongByteListOverManyLinesKeepsEveryByte) {
+  std::string text = kHeader + kKeyLine + "\"v\"=hex:";
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    char line[32];
+    snprintf(line, sizeof line, "%02x,%02x,\\\r\n  ", i & 0xFF, (i >> 8) & 0xFF);
+    text += line;
+    expected.push_back(static_cast<char>(i & 0xFF));
+    expected.push_back(static_cast<char>((i >> 8) & 0xFF));
+  }
+  text += "ff\r\n";
+  expected.push_back('\xFF');
+  std::vector<RegFileEntry> entries;
+  std::string error;
+  ASSERT_TRUE(ParseRegFileText(text, "t.reg", &entries, &error)) << error;
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].data, expected);
 }
 
 // A key 200,000 levels deep is made, found, deleted and dropped without recursion.

@@ -119,6 +119,18 @@ TEST(SmbiosTableWalk, EveryStructureHandedOutLiesInsideTheTable) {
   EXPECT_TRUE(t.structures().empty());
 }
 
+// A table that holds nothing but the end-of-table structure is no table: any file that
+// starts with 7F 04 00 00 (an executable, for one) would pass for an empty machine.
+TEST(SmbiosTableWalk, OnlyTheEndOfTableIsNoStructure) {
+  SmbiosTable t;
+  std::vector<uint8_t> end = {127, 4, 0, 0, 0, 0, 'E', 'L', 'F', 2, 1, 1};
+  ASSERT_TRUE(t.LoadRaw(end, nullptr));
+  EXPECT_FALSE(t.HoldsStructures());
+  ASSERT_TRUE(t.LoadRaw(SmbiosTableBytes({SmbiosStructure(1, 0x08), SmbiosStructure(127, 4)}),
+                        nullptr));
+  EXPECT_TRUE(t.HoldsStructures());
+}
+
 class SmbiosTableFile : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -170,7 +182,10 @@ TEST_F(SmbiosTableFile, SixtyFourBitMaximumBeyondTheFileIsCut) {
   ASSERT_TRUE(t.LoadFile(path, &error)) << error;
   EXPECT_EQ(t.raw(), table);
   ASSERT_FALSE(t.warnings().empty());
-  EXPECT_NE(t.warnings()[0].find(path), std::string::npos) << t.warnings()[0];
+  // The caller names the file before each note; the note itself does not.
+  EXPECT_EQ(t.warnings()[0],
+            "table maximum size 4096 at 0x20 runs past the end of the file; reading the " +
+                std::to_string(t.raw().size()) + " bytes present");
 }
 
 TEST_F(SmbiosTableFile, UnusableFilesNameTheFileAndTheFault) {
@@ -204,7 +219,7 @@ TEST_F(SmbiosTableFile, UnusableFilesNameTheFileAndTheFault) {
   std::string error;
   std::string missing = TempPath("no-such-table");
   EXPECT_FALSE(t.LoadFile(missing, &error));
-  EXPECT_EQ(error, missing + ": cannot be opened");
+  EXPECT_EQ(error, missing + ": no such file");
 }
 
 TEST(SmbiosTableServe, EntryOneAnswersFromTheTable) {

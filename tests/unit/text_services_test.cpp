@@ -186,6 +186,18 @@ TEST(CopyItemTree, CutsTextsTo1023Bytes) {
   item.SetName(std::string(1024, 'n'));
   copy.reset(CopyItemTree(&item));
   EXPECT_EQ(copy->name().size(), 1023u);
+  // A double-byte character across the cut is left out whole, never split: 1022 bytes
+  // then 表 (95 5C) would leave its lead byte alone at byte 1023.
+  item.SetNameValue(std::string(1022, 'n') + "\x95\x5C", std::string(1021, 'v') + "\x95\x5C!");
+  copy.reset(CopyItemTree(&item));
+  EXPECT_EQ(copy->name(), std::string(1022, 'n'));
+  EXPECT_EQ(copy->value(), std::string(1021, 'v') + "\x95\x5C");
+  // Trail bytes with the value of a lead byte are told from the start of the text.
+  std::string pairs;
+  for (int i = 0; i < 600; ++i) pairs += "\x81\x81";  // ＝ (81 81) 600 times
+  item.SetNameValue(pairs, "x");
+  copy.reset(CopyItemTree(&item));
+  EXPECT_EQ(copy->name(), pairs.substr(0, 1022));
 }
 
 TEST(CopyItemTree, SameAsTheRecursiveDefinitionOnVariedTrees) {

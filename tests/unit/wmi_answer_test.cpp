@@ -120,6 +120,8 @@ TEST(WmiLookup, ListFirstIsBetweenTheFirstTwoQuotes) {
       {"\x82\"a\"b\"", "b"},
       {"\"\x82\xA0\x82\xA2\"", "\x82\xA0\x82\xA2"},
       {"\"" + std::string(1500, 'e') + "\"", std::string(1023, 'e')},
+      // The cut falls before a double-byte character that would not fit whole.
+      {"\"" + std::string(1022, 'e') + "\x82\xA0\"", std::string(1022, 'e')},
   };
   for (const Case& c : cases) {
     CInfoItem node;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "collectors/collectors.h"
+#include "collectors/wmi_answer.h"
 #include "frame/host_entries.h"
 #include "items/info_item.h"
 #include "items/labels.h"
@@ -177,6 +178,52 @@ TEST_F(Collectors, TwoInstancesGiveUserAndAssetGroupsInTurn) {
   EXPECT_EQ(g_destroyed, 1 + 2 + 7 + 4) << "the answer tree is destroyed whole";
 }
 
+// The groups follow the instances as the index lookups GetNthInstance(answer, 0), 1, ...
+// give them, on answers where instances are mixed with children of other kinds.
+TEST_F(Collectors, InstancesWalkedInTheOrderOfTheIndexLookups) {
+  // A tree made from a seed: up to 11 children of mixed kinds, each with a user name and
+  // sometimes an asset number naming the child.
+  auto build = [](unsigned seed) {
+    unsigned state = seed;
+    auto next = [&state](unsigned n) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 16) % n;
+    };
+    static const uint32_t kKinds[] = {kKindInstance, kKindInstance, kKindProperty,
+                                      kKindListProperty, 0, kKindInstance | 0x20};
+    CInfoItem* root = Node(nullptr, "", "", 0);
+    const unsigned children = next(12);
+    for (unsigned c = 0; c < children; ++c) {
+      CInfoItem* child = Node(root, "c" + std::to_string(c), "", kKinds[next(6)]);
+      Node(child, "UserName", "user " + std::to_string(c), kKindProperty);
+      if (next(2)) Node(child, "AssetNo", "asset " + std::to_string(c), kKindProperty);
+    }
+    return root;
+  };
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    // What the index lookups give.
+    std::unique_ptr<CInfoItem> reference(build(seed));
+    std::vector<Item> expected;
+    for (int i = 0; const CInfoItem* instance = GetNthInstance(reference.get(), i); ++i) {
+      const std::string user = GetPropertyText(instance, "UserName");
+      const std::string asset = GetPropertyText(instance, "AssetNo");
+      expected.emplace_back(LabelText(kLabelUser), user.empty() ? kNotSet : user, 0);
+      expected.emplace_back(LabelText(kLabelAssetNumber), asset.empty() ? kNotSet : asset, 0);
+    }
+    script_.wmi = [&](const std::string&, const std::string&, int32_t) { return build(seed); };
+    CInfoItem root;
+    EXPECT_EQ(GetAssetInfoFromWMI(&root), 1);
+    // Each instance's user group and asset group, by their first items.
+    std::vector<Item> got;
+    for (const CInfoItem* group : root.children()) {
+      ASSERT_GT(group->child_count(), 0u);
+      const CInfoItem* first = group->first_child();
+      got.emplace_back(first->name(), first->value(), first->attributes());
+    }
+    EXPECT_EQ(got, expected) << "seed " << seed;
+  }
+}
+
 TEST_F(Collectors, LeaseMissingOrEmptyShowsTheTwoSeparators) {
   script_.wmi = [](const std::string&, const std::string&, int32_t) {
     return Answer({{{"UserName", "u"}}, {{"Lease", ""}}, {{"Lease", "   "}}});
@@ -308,10 +355,12 @@ TEST_F(Collectors, DresmolNeedsOneOfTheBits0x1C) {
 TEST_F(Collectors, DresmolCopiesWhatSucceedsAndCutsAt127) {
   script_.requests[{0x80000000, 0}] = {1, 0x04, ""};
   script_.requests[{0x80000001, 1}] = {1, 0, std::string(300, 'M')};
+  script_.requests[{0x80000001, 2}] = {1, 0, std::string(125, 'T') + "\x83\x5C\x83\x74"};
   script_.requests[{0x80000001, 3}] = {0, 0, "failed but written"};
   Names n;
   EXPECT_EQ(GetMachineNameFromDRESMOL(n.model, n.type, n.revision), 1);
-  EXPECT_EQ(n.Texts(), std::make_tuple(std::string(127, 'M'), std::string("old type"),
+  // ソフ after 125 bytes: ソ fits, フ would be cut in two and is left out.
+  EXPECT_EQ(n.Texts(), std::make_tuple(std::string(127, 'M'), std::string(125, 'T') + "\x83\x5C",
                                        std::string("old revision")));
   EXPECT_EQ(script_.requestCalls,
             (std::vector<std::pair<uint32_t, uint32_t>>{
@@ -333,6 +382,8 @@ TEST_F(Collectors, WmiJoinsManufacturerAndModel) {
       {{{{"Manufacturer", "Maker"}, {"Model", ""}}}, 1, "Maker "},
       {{{{"Manufacturer", "\" Quoted \""}, {"Model", "  M2 "}}}, 1, "Quoted M2"},
       {{{{"Manufacturer", std::string(200, 'x')}}}, 1, std::string(127, 'x')},
+      // 126 bytes and 表: its lead byte alone would be byte 127; the cut falls before it.
+      {{{{"Manufacturer", std::string(126, 'x') + "\x95\x5C"}}}, 1, std::string(126, 'x')},
       {{}, 0, ""},
       {{{{"Manufacturer", "First"}}, {{"Manufacturer", "Second"}}}, 1, "First "},
   };

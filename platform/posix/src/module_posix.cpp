@@ -71,8 +71,44 @@ void* Open(const std::string& file, int extra) {
   return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | extra);
 }
 
-// Finds and opens a module as LoadLibraryExA would; extra is RTLD_NOLOAD for a lookup.
-void* Locate(LPCSTR name, bool searchCurrentDirectory, int extra) {
+std::string BaseName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file of a loaded module whose base name equals the name regardless of case, or "".
+std::string LoadedByBaseName(const std::string& name) {
+  struct Search {
+    const std::string* name;
+    std::string found;
+  } search{&name, std::string()};
+  dl_iterate_phdr(
+      [](struct dl_phdr_info* info, size_t, void* data) -> int {
+        Search* s = static_cast<Search*>(data);
+        if (!info->dlpi_name || !*info->dlpi_name) return 0;  // the program itself
+        if (strcasecmp(BaseName(info->dlpi_name).c_str(), s->name->c_str()) != 0) return 0;
+        s->found = info->dlpi_name;
+        return 1;
+      },
+      &search);
+  return search.found;
+}
+
+std::string SystemDirectory() {
+  char path[MAX_PATH + 1] = {0};
+  UINT n = GetSystemDirectoryA(path, sizeof path);
+  return n > 0 && n < sizeof path ? std::string(path) : std::string();
+}
+
+constexpr DWORD kSearchFlags = LOAD_LIBRARY_SEARCH_APPLICATION_DIR |
+                               LOAD_LIBRARY_SEARCH_USER_DIRS | LOAD_LIBRARY_SEARCH_SYSTEM32 |
+                               LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+
+// Finds and opens a module as LoadLibraryExA does with the flags; extra is RTLD_NOLOAD for
+// a lookup. Without search flags: a module already loaded with the base name, then the
+// program's folder, the loader's own search path and the current directory. With them:
+// the loaded module, then only the folders they name.
+void* Locate(LPCSTR name, DWORD flags, int extra) {
   if (!name || !*name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -83,12 +119,33 @@ void* Locate(LPCSTR name, bool searchCurrentDirectory, int extra) {
     std::string path = ResolvePath(file);
     if (!path.empty()) handle = Open(path, extra);
   } else {
-    std::string path = FindNoCase(ProgramDirectory(), file);
-    if (!path.empty()) handle = Open(path, extra);
-    if (!handle) handle = Open(file, extra);  // the loader's own search path
-    if (!handle && searchCurrentDirectory) {
-      path = FindNoCase(".", file);
+    // As on Windows, a module already in memory with the name is the one answered,
+    // whichever folder it came from.
+    const std::string loaded = LoadedByBaseName(file);
+    if (!loaded.empty()) handle = Open(loaded, RTLD_NOLOAD | extra);
+    if (!handle && (flags & kSearchFlags) != 0) {
+      const bool application = (flags & (LOAD_LIBRARY_SEARCH_APPLICATION_DIR |
+                                         LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)) != 0;
+      const bool system = (flags & (LOAD_LIBRARY_SEARCH_SYSTEM32 |
+                                    LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)) != 0;
+      // No folders are ever added with AddDllDirectory here: the user folders are none.
+      if (application) {
+        std::string path = FindNoCase(ProgramDirectory(), file);
+        if (!path.empty()) handle = Open(path, extra);
+      }
+      if (!handle && system) {
+        const std::string dir = SystemDirectory();
+        std::string path = dir.empty() ? std::string() : FindNoCase(dir, file);
+        if (!path.empty()) handle = Open(path, extra);
+      }
+    } else if (!handle) {
+      std::string path = FindNoCase(ProgramDirectory(), file);
       if (!path.empty()) handle = Open(path, extra);
+      if (!handle) handle = Open(file, extra);  // the loader's own search path
+      if (!handle) {
+        path = FindNoCase(".", file);
+        if (!path.empty()) handle = Open(path, extra);
+      }
     }
   }
   if (!handle) SetLastError(ERROR_MOD_NOT_FOUND);
@@ -97,14 +154,14 @@ void* Locate(LPCSTR name, bool searchCurrentDirectory, int extra) {
 
 }  // namespace
 
-HMODULE LoadLibraryExA(LPCSTR name, HANDLE, DWORD) {
+HMODULE LoadLibraryExA(LPCSTR name, HANDLE, DWORD flags) {
   if (HMODULE system = FindSystemModule(name)) return system;
-  return static_cast<HMODULE>(Locate(name, false, 0));
+  return static_cast<HMODULE>(Locate(name, flags, 0));
 }
 
 HMODULE LoadLibraryA(LPCSTR name) {
   if (HMODULE system = FindSystemModule(name)) return system;
-  return static_cast<HMODULE>(Locate(name, true, 0));
+  return static_cast<HMODULE>(Locate(name, 0, 0));
 }
 
 BOOL FreeLibrary(HMODULE module) {
@@ -140,8 +197,24 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 HMODULE GetModuleHandleA(LPCSTR name) {
   if (!name) return static_cast<HMODULE>(dlopen(nullptr, RTLD_NOW));
   if (HMODULE system = FindSystemModule(name)) return system;
-  void* handle = Locate(name, true, RTLD_NOLOAD);
-  if (handle) dlclose(handle);  // RTLD_NOLOAD still counted one reference
+  if (!*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // Only modules in memory: by their base name, or by their path.
+  const std::string file = WithDefaultExtension(ToSlashes(name));
+  std::string loaded;
+  if (HasSeparator(name)) {
+    loaded = ResolvePath(file);
+  } else {
+    loaded = LoadedByBaseName(file);
+  }
+  void* handle = loaded.empty() ? nullptr : Open(loaded, RTLD_NOLOAD);
+  if (handle) {
+    dlclose(handle);  // RTLD_NOLOAD still counted one reference
+  } else {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+  }
   return static_cast<HMODULE>(handle);
 }
 

@@ -1,7 +1,12 @@
 // The registry-file reader: bytes to UTF-16, lines to entries, texts to code page 932.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,10 +61,16 @@ size_t SkipSpace(const Wide& s, size_t i) {
   return i;
 }
 
+void TrimRightInPlace(Wide* s) {
+  while (!s->empty() && (IsSpace(s->back()) || s->back() == '\r')) s->pop_back();
+}
+
 Wide TrimRight(Wide s) {
-  while (!s.empty() && (IsSpace(s.back()) || s.back() == '\r')) s.pop_back();
+  TrimRightInPlace(&s);
   return s;
 }
+
+bool HoldsNul(const Wide& s) { return s.find(WCHAR(0)) != Wide::npos; }
 
 bool StartsWith(const Wide& s, size_t at, const char* ascii) {
   for (size_t k = 0; ascii[k]; ++k, ++at) {
@@ -150,6 +161,8 @@ class Parser {
     e.line = line_;
     for (size_t k = 1; k < parts.size(); ++k) {
       if (parts[k].empty()) return Fail("empty key name in \"" + Show(full) + "\"");
+      if (HoldsNul(parts[k]))
+        return Fail("a key name cannot hold a NUL character: \"" + Show(full) + "\"");
       e.path.push_back(Narrow(parts[k]));
     }
     if (remove && e.path.empty()) return Fail("a root key cannot be deleted");
@@ -190,6 +203,8 @@ class Parser {
     } else if (text[at] == '"') {
       Wide name;
       if (!Quoted(text, &at, &name)) return false;
+      if (HoldsNul(name))
+        return Fail("a value name cannot hold a NUL character: \"" + Show(name) + "\"");
       e.name = Narrow(name);
     } else {
       return Fail("expected a value name in double quotes or @");
@@ -233,16 +248,18 @@ class Parser {
         ++at;
       }
       if (at >= text.size() || text[at] != ':') return Fail("expected ':' after hex");
-      // The byte list, joined over the lines that end with a backslash.
+      // The byte list, joined over the lines that end with a backslash; each line is
+      // appended once, so the cost grows with the list, not with its square.
       Wide list = text.substr(at + 1);
       while (!list.empty() && list.back() == '\\') {
         list.pop_back();
         if (*index + 1 >= lines_.size())
           return Fail("the byte list goes on past the end of the file");
         ++*index;
-        Wide next = TrimRight(lines_[*index]);
-        list += next.substr(SkipSpace(next, 0));
-        list = TrimRight(list);
+        const Wide& next = lines_[*index];
+        const size_t from = SkipSpace(next, 0);
+        list.append(next, from, Wide::npos);
+        TrimRightInPlace(&list);
       }
       std::string bytes;
       if (!Bytes(list, &bytes)) return false;
@@ -357,16 +374,49 @@ bool ParseRegFileText(const std::string& bytes, const std::string& origin,
 bool ParseRegFile(const std::string& path, std::vector<RegFileEntry>* entries,
                   std::string* error) {
   entries->clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot open the file";
+  auto fail = [&](const std::string& what) {
+    if (error) *error = path + ": " + what;
     return false;
+  };
+  // Opened without waiting (a FIFO would block the open), then taken only when it is a
+  // regular file within the limit.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT) return fail("no such file");
+    return fail(std::string("cannot open the file (") + strerror(err) + ")");
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    if (error) *error = path + ": cannot read the file";
-    return false;
+  struct stat st;
+  std::string bytes;
+  std::string what;
+  if (fstat(fd, &st) != 0) {
+    what = std::string("cannot read the file (") + strerror(errno) + ")";
+  } else if (S_ISDIR(st.st_mode)) {
+    what = "is a folder, not a file";
+  } else if (!S_ISREG(st.st_mode)) {
+    what = "not a regular file (a device, a pipe or a socket)";
+  } else if (static_cast<uint64_t>(st.st_size) > kRegFileLimit) {
+    what = "larger than the registry file limit of " + std::to_string(kRegFileLimit) + " bytes";
+  } else {
+    char block[65536];
+    for (;;) {
+      const ssize_t got = read(fd, block, sizeof block);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        what = std::string("cannot read the file (") + strerror(errno) + ")";
+        break;
+      }
+      if (got == 0) break;
+      if (static_cast<size_t>(got) > kRegFileLimit - bytes.size()) {
+        what = "larger than the registry file limit of " + std::to_string(kRegFileLimit) +
+               " bytes";
+        break;
+      }
+      bytes.append(block, static_cast<size_t>(got));
+    }
   }
+  close(fd);
+  if (!what.empty()) return fail(what);
   return ParseRegFileText(bytes, path, entries, error);
 }
 

@@ -144,6 +144,9 @@ class Store {
     loaded_ = false;
   }
 
+  // What was loaded counts as what the variable names.
+  void MarkLoaded() { loaded_ = true; }
+
   void Apply(const std::vector<RegFileEntry>& entries) {
     for (const RegFileEntry& e : entries) {
       std::shared_ptr<Key> root = Root(e.root);
@@ -473,6 +476,27 @@ bool LoadRegFile(const std::string& path, std::string* error) {
   s.EnsureLoaded();
   s.Apply(entries);
   return true;
+}
+
+bool LoadRegFileText(const std::string& bytes, const std::string& origin, std::string* error) {
+  std::vector<RegFileEntry> entries;
+  if (!ParseRegFileText(bytes, origin, &entries, error)) return false;
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.EnsureLoaded();
+  s.Apply(entries);
+  return true;
+}
+
+bool UseOnlyRegFile(const std::string& path, std::string* error) {
+  std::vector<RegFileEntry> entries;
+  const bool ok = ParseRegFile(path, &entries, error);
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.Reset();
+  s.MarkLoaded();
+  if (ok) s.Apply(entries);
+  return ok;
 }
 
 void ResetRegistryStore() {

@@ -16,6 +16,7 @@
 // types (1, 2 and 7) that a version 5 file writes in hex as UTF-16LE. String data keeps
 // its terminating NUL.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct RegFileEntry {
   int line = 0;      // where the entry stands in the file, from 1
 };
 
+// A registry file is read only when it is a regular file of at most this many bytes
+// (64 MiB, far above any export of the product's keys).
+constexpr size_t kRegFileLimit = 64u << 20;
+
 // Reads a file's bytes into entries, in file order. On failure error names the origin, the
 // line and what is wrong ("file.reg:12: ...") and entries holds nothing.
 bool ParseRegFileText(const std::string& bytes, const std::string& origin,
@@ -41,9 +46,15 @@ bool ParseRegFile(const std::string& path, std::vector<RegFileEntry>* entries,
 
 // Checks a file as the store would load it, changing nothing.
 bool CheckRegFile(const std::string& path, std::string* error);
+// Makes the store hold exactly what the file says, in place of what TAVILON_REGISTRY
+// names: the file is read once, here, and the variable is not read by this store again
+// until ResetRegistryStore. A file with an error leaves the store empty.
+bool UseOnlyRegFile(const std::string& path, std::string* error);
 // Applies a file to the store (after whatever TAVILON_REGISTRY named, which is loaded
 // first). A file with an error changes nothing.
 bool LoadRegFile(const std::string& path, std::string* error);
+// The same for a file's bytes already in memory; origin names it in the error.
+bool LoadRegFileText(const std::string& bytes, const std::string& origin, std::string* error);
 // Empties the store, closes every handle and forgets that TAVILON_REGISTRY was read: the
 // next registry call reads the variable again.
 void ResetRegistryStore();

@@ -1,10 +1,14 @@
 // Modules: shared objects found and loaded the way Windows finds DLLs.
 //
-// A bare file name is looked up, case-insensitively, in the folder of the running program
-// (the application directory), then by the dynamic loader on its own search path
-// (LD_LIBRARY_PATH, the run path, the system folders). Only LoadLibraryA, which keeps the
-// older Windows order, also looks in the current directory, after both. A name with a
-// slash or backslash is a path; backslashes count as slashes.
+// A bare file name first answers a module already loaded with that base name (regardless
+// of case), whichever folder it came from. Otherwise LoadLibraryA and LoadLibraryExA
+// without search flags look it up, case-insensitively, in the folder of the running
+// program (the application directory), then by the dynamic loader on its own search path
+// (LD_LIBRARY_PATH, the run path, the system folders), then in the current directory, as
+// the standard search order of Windows does after the system folders. LoadLibraryExA
+// with LOAD_LIBRARY_SEARCH_APPLICATION_DIR, _SYSTEM32 or _DEFAULT_DIRS (both) looks only
+// in those folders, the system folder being GetSystemDirectoryA's; no user folders are
+// ever added. A name with a slash or backslash is a path; backslashes count as slashes.
 //
 // The system modules the layer provides itself (KERNEL32.DLL) are found first, by name in
 // any letter case: always loaded, they hand out the layer's own functions of that module,

@@ -1,0 +1,20 @@
+// Input files the host reads whole (SMBIOS tables and dumps, answer files): regular files
+// only, and no larger than kInputFileLimit, so that a device, a pipe or a huge sparse
+// file is refused with a message instead of blocking the program or exhausting memory.
+#pragma once
+#include <cstddef>
+#include <string>
+
+// 64 MiB: far above any real SMBIOS table, dump or answer file (the largest tables seen
+// are some tens of kilobytes).
+constexpr size_t kInputFileLimit = 64u << 20;
+
+// Whether the path names a regular file that can be read; false with error, one line
+// naming the file and what is wrong ("no such file", "is a folder, not a file", "not a
+// regular file", a symbolic-link loop, ...).
+bool CheckInputFile(const std::string& path, std::string* error);
+
+// The whole file into bytes, after the check above; a file longer than limit bytes is
+// refused. false with error naming the file.
+bool ReadInputFile(const std::string& path, std::string* bytes, std::string* error,
+                   size_t limit = kInputFileLimit);

@@ -42,11 +42,10 @@ int Prepare(CommandContext& ctx) {
     std::filesystem::path absolute = std::filesystem::absolute(ctx.common.registryFile, ec);
     const std::string path = ec ? ctx.common.registryFile : absolute.string();
     std::string error;
-    if (!CheckRegistryFile(path, &error)) {
+    if (!UseRegistryFiles({path}, &error)) {
       ctx.Say(error);
       return kExitUnreadable;
     }
-    UseRegistryFile(path);
   }
   return -1;
 }

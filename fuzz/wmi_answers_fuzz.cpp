@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   WmiAnswers wmi;
   if (wmi.LoadText(text, "wmi.json", &error)) {
-    std::unique_ptr<CInfoItem> asset(wmi.Query("\\\\.\\root\\QK_WMI", "QK_AssetInfo"));
+    ItemPtr asset(wmi.Query("\\\\.\\root\\QK_WMI", "QK_AssetInfo"));
     CheckTree(asset.get());
-    std::unique_ptr<CInfoItem> system(wmi.Query("", "Win32_ComputerSystem"));
+    ItemPtr system(wmi.Query("", "Win32_ComputerSystem"));
     CheckTree(system.get());
   } else if (error.empty() || error.find('\n') != std::string::npos) {
     abort();  // a refusal is one line

@@ -24,7 +24,7 @@ struct CaptureOptions {
 void RegisterCaptureCommand(ToolCli& cli) {
   static CaptureOptions options;
   CLI::App* app = cli.Add(
-      "capture", "write the sources (the live machine by default) to the folder DIR",
+      "capture",
       kSharedRegistry | kSharedMachine | kSharedDrive, {}, [](CommandContext& ctx) {
         if (options.dir.empty()) {
           ctx.Say("capture needs DIR, the folder to write");

@@ -55,7 +55,8 @@ void SayLine(const std::string& line) { fprintf(stderr, "tavilon-info: %s\n", li
 
 void CommandContext::Say(const std::string& line) const { SayLine(line); }
 
-ToolCli::ToolCli(CLI::App& app) : app_(app) {
+ToolCli::ToolCli(CLI::App& app, int argc, char** argv)
+    : app_(app), arguments_(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)) {
   app_.allow_extras();
   app_.require_subcommand(0, 1);
 }
@@ -111,9 +112,19 @@ void ToolCli::AddShared(CLI::App* app, unsigned shared, const std::vector<std::s
   }
 }
 
-CLI::App* ToolCli::Add(const std::string& name, const std::string& description,
-                       unsigned shared, std::vector<std::string> formats, CommandRun run) {
-  CLI::App* app = app_.add_subcommand(name, description);
+bool ToolCli::Named(const std::string& name) const {
+  for (const std::string& argument : arguments_)
+    if (argument == name) return true;
+  return false;
+}
+
+void ToolCli::AddListed(const std::string& name, const std::string& description) {
+  app_.add_subcommand(name, description)->allow_extras();
+}
+
+CLI::App* ToolCli::Add(const std::string& name, unsigned shared,
+                       std::vector<std::string> formats, CommandRun run) {
+  CLI::App* app = app_.add_subcommand(name, CommandDescription(name));
   app->allow_extras();
   AddShared(app, shared, formats);
   commands_.push_back(Command{app, shared, std::move(formats), std::move(run)});
@@ -188,7 +199,7 @@ int main(int argc, char** argv) {
       "\n"
       "Exit status: 0 done, 1 an input could not be read or an output not written,\n"
       "2 wrong usage.");
-  ToolCli cli(app);
+  ToolCli cli(app, argc, argv);
   RegisterCommands(cli);
   return cli.Run(argc, argv);
 }

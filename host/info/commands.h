@@ -5,11 +5,13 @@
 // Adding a subcommand NAME: write host/info/NAME_command.cpp with
 //   void RegisterNameCommand(ToolCli& cli) {
 //     static NameOptions options;                       // the command's own values
-//     CLI::App* app = cli.Add("name", "what it does", kSharedFormat | kSharedOutput,
-//                             {"text", "json"}, [](CommandContext& ctx) { ... });
+//     CLI::App* app = cli.Add("name", kSharedFormat | kSharedOutput, {"text", "json"},
+//                             [](CommandContext& ctx) { ... });
 //     app->add_option("FILE", options.file, "...")->required();
 //   }
-// and call it from RegisterCommands. The run function writes through ctx.out and answers
+// and list it, with the line --help shows for it, in kCommands (commands.cpp). A command's
+// options are set up only when its name is on the command line: the tool starts without
+// building what it does not run. The run function writes through ctx.out and answers
 // the exit status: kExitOk, kExitUnreadable (an input cannot be read, an output not
 // written; say why with ctx.Say), kExitUsage (wrong usage).
 #pragma once
@@ -87,11 +89,16 @@ using CommandRun = std::function<int(CommandContext&)>;
 
 class ToolCli {
  public:
-  explicit ToolCli(CLI::App& app);
-  // Adds the subcommand; answers its app for options of its own. formats: the values
-  // --format takes (the first is the default) when shared holds kSharedFormat.
-  CLI::App* Add(const std::string& name, const std::string& description, unsigned shared,
-                std::vector<std::string> formats, CommandRun run);
+  ToolCli(CLI::App& app, int argc, char** argv);
+  // Adds the subcommand, with its line of kCommands; answers its app for options of its
+  // own. formats: the values --format takes (the first is the default) when shared holds
+  // kSharedFormat.
+  CLI::App* Add(const std::string& name, unsigned shared, std::vector<std::string> formats,
+                CommandRun run);
+  // A subcommand whose name is not on the command line: listed by --help, nothing more.
+  void AddListed(const std::string& name, const std::string& description);
+  // Whether an argument of the command line is the name.
+  bool Named(const std::string& name) const;
   // The tree, the command that runs when no subcommand is named.
   void SetDefault(unsigned shared, std::vector<std::string> formats, CommandRun run);
   // Adds the shared options to an app (the default command's or a subcommand's).
@@ -114,6 +121,7 @@ class ToolCli {
   int RunCommand(const Command& command);
 
   CLI::App& app_;
+  std::vector<std::string> arguments_;
   CommonOptions common_;
   std::vector<Command> commands_;
   Command default_{};
@@ -121,6 +129,8 @@ class ToolCli {
 
 // Every command of the tool.
 void RegisterCommands(ToolCli& cli);
+// The line --help shows for a subcommand ("" for a name that is none).
+std::string CommandDescription(const std::string& name);
 
 struct InfoOptions;
 // The source files of the tree (--smbios, --wmi, --bios-ext) on an app: the tree's, and

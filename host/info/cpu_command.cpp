@@ -145,8 +145,6 @@ void RegisterCpuCommand(ToolCli& cli) {
   static CpuOptions options;
   CLI::App* app = cli.Add(
       "cpu",
-      "the processor's signature, vendor, name, remark, cache and clock rate (the live "
-      "processor, or a recorded CPUID dump)",
       kSharedFormat | kSharedOutput | kSharedRegistry, {"text", "json"},
       [](CommandContext& ctx) {
         options.format = ctx.common.format;

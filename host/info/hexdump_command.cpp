@@ -104,7 +104,7 @@ int RunHexDump(const HexDumpOptions& options, std::ostream& out, std::ostream& e
 void RegisterHexDumpCommand(ToolCli& cli) {
   static HexDumpOptions options;
   CLI::App* app = cli.Add(
-      "hexdump", "show a part of FILE (the whole file by default) as a hexadecimal dump",
+      "hexdump",
       kSharedOutput, {}, [](CommandContext& ctx) {
         if (options.file.empty()) {
           ctx.Say("hexdump needs FILE, the file to show");

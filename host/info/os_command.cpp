@@ -162,9 +162,6 @@ int RunExpandCommand(const ExpandCommandOptions& options, std::ostream& out, std
 
 void RegisterOsCommand(ToolCli& cli) {
   cli.Add("os",
-          "show the operating-system queries: version numbers, every version predicate, "
-          "workstation, server, administrator, remote client and session, terminal server, "
-          "the Windows, system and temporary folders and the install path",
           kSharedFormat | kSharedOutput | kSharedRegistry | kSharedMachine | kSharedDrive,
           {"text", "json"}, [](CommandContext& ctx) {
             const int loaded = LoadRegistrySources(ctx);
@@ -181,7 +178,7 @@ void RegisterOsCommand(ToolCli& cli) {
 void RegisterExpandCommand(ToolCli& cli) {
   static std::vector<std::string> texts;
   CLI::App* app = cli.Add(
-      "expand", "expand the path macros ($(WINDIR), $(REG_...), $(ENV_...), ...) of each TEXT",
+      "expand",
       kSharedFormat | kSharedOutput | kSharedRegistry | kSharedMachine | kSharedDrive,
       {"text", "json"}, [](CommandContext& ctx) {
         if (texts.empty()) {

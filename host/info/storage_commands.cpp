@@ -75,10 +75,7 @@ int Finish(CommandContext& ctx, Body body) {
 void RegisterDriveCommand(ToolCli& cli) {
   static DriveOptions options;
   CLI::App* app = cli.Add(
-      "drive",
-      "total and free megabytes, cluster size, drive type and file system of each ROOT "
-      "(without one: of every drive)",
-      kStorageShared, {"text", "json"}, [](CommandContext& ctx) {
+      "drive", kStorageShared, {"text", "json"}, [](CommandContext& ctx) {
         const int prepared = Prepare(ctx);
         if (prepared >= 0) return prepared;
         options.format = ctx.common.format;
@@ -92,10 +89,7 @@ void RegisterDriveCommand(ToolCli& cli) {
 
 void RegisterModelCommand(ToolCli& cli) {
   static ModelOptions options;
-  cli.Add("model",
-          "the machine model that c:\\qjuty\\model.rdx names, from c:\\qjuty\\hdid.dat or "
-          "the built-in table (--machine DIR: DIR is drive C:)",
-          kStorageShared, {"text", "json"}, [](CommandContext& ctx) {
+  cli.Add("model", kStorageShared, {"text", "json"}, [](CommandContext& ctx) {
             const int prepared = Prepare(ctx);
             if (prepared >= 0) return prepared;
             options.format = ctx.common.format;

@@ -1,18 +1,7 @@
 // Appending a log line to the file that TAVILON_LOG_FILE names (no variable: the line is
-// dropped). Shared by the shipped log module and the test fixtures built like it.
+// dropped). Shared by the shipped log module and the test fixtures built like it. The
+// module holds nothing but the C library, so that it unloads whole when it is released.
 #pragma once
-#include <cstdio>
 
-#include "tav/platform.h"
-
-inline void AppendLogLine(const char* tag, const char* text) {
-  char path[1024];
-  DWORD n = GetEnvironmentVariableA("TAVILON_LOG_FILE", path, sizeof path);
-  if (n == 0 || n >= sizeof path) return;
-  FILE* f = fopen(path, "ab");
-  if (!f) return;
-  if (tag) fputs(tag, f);
-  fputs(text ? text : "", f);
-  fputs("\n", f);
-  fclose(f);
-}
+// tag (may be null) and text, then a line feed.
+void AppendLogLine(const char* tag, const char* text);

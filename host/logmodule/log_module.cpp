@@ -2,6 +2,7 @@
 // lines through "PLOVOutputLogDebug" and appends each, with a line feed, to the file named
 // by the environment variable TAVILON_LOG_FILE.
 #include "host/logmodule/log_file.h"
+#include "tav/platform.h"
 
 extern "C" {
 

@@ -2,8 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,13 +47,16 @@ bool ReadIni(LPCSTR file, std::vector<Section>* sections) {
   if (!ResolveWin32Path(name.c_str(), &resolved)) return false;
   struct stat st;
   if (stat(resolved.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::ifstream in(resolved.host, std::ios::binary);
+  // C stdio: the C++ streams would bring the runtime's locale into the module, which
+  // keeps its allocations past an unload.
+  FILE* in = fopen(resolved.host.c_str(), "rb");
   if (!in) return false;
   const size_t want =
       static_cast<size_t>(st.st_size) < kMaxFile ? static_cast<size_t>(st.st_size) : kMaxFile;
   std::string text(want, '\0');
-  if (want) in.read(&text[0], static_cast<std::streamsize>(want));
-  text.resize(static_cast<size_t>(in.gcount()));
+  const size_t got = want ? fread(&text[0], 1, want, in) : 0;
+  fclose(in);
+  text.resize(got);
   Section* current = nullptr;
   size_t at = 0;
   while (at < text.size()) {

@@ -20,6 +20,14 @@ enum LabelId : int {
   kLabelAssetTag = 2123,
   kLabelZbeInfo = 2142,
   kLabelBoardInfo = 2143,
+  kLabelComments = 2246,
+  kLabelNotFound = 2417,
+  kLabelLastWrite = 2418,
+  kLabelFileVersion = 2419,
+  kLabelLanguage = 2420,
+  kLabelCompany = 2421,
+  kLabelProduct = 2422,
+  kLabelDescription = 2423,
   kLabelDateTime = 2430,
   kLabelDate = 2528,
   kLabelUser = 2610,
@@ -32,6 +40,7 @@ enum LabelId : int {
   kLabelAssetNumber = 2617,
   kLabelLease = 2618,
   kLabelNotSet = 2619,
+  kLabelNoDriverList = 2678,
 };
 
 // Copies the text of the id into the buffer, cut to size - 1 bytes and terminated, and

@@ -6,6 +6,8 @@ void RegisterCaptureCommand(ToolCli& cli);
 void RegisterDriveCommand(ToolCli& cli);
 void RegisterModelCommand(ToolCli& cli);
 void RegisterCpuCommand(ToolCli& cli);
+void RegisterFileCommand(ToolCli& cli);
+void RegisterDriversCommand(ToolCli& cli);
 void RegisterOsCommand(ToolCli& cli);
 void RegisterExpandCommand(ToolCli& cli);
 void RegisterHexDumpCommand(ToolCli& cli);
@@ -19,6 +21,9 @@ const struct {
 } kCommands[] = {
     {"capture", "write the sources (the live machine by default) to the folder DIR",
      RegisterCaptureCommand},
+    {"file", "what the file services read from each file (a folder: every file in it)",
+     RegisterFileCommand},
+    {"drivers", "report the driver files a comma-separated list names", RegisterDriversCommand},
     {"os",
      "show the operating-system queries: version numbers, every version predicate, "
      "workstation, server, administrator, remote client and session, terminal server, the "

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "host/info/platform.h"
 #include "host/lib/text_convert.h"

@@ -34,6 +34,14 @@ const LabelBytes kExpectedLabels[] = {
     {2123, "8341835a83628367835e834f"},
     {2142, "5a42458fee95f1"},
     {2143, "837d8355815b837b815b83688fee95f1"},
+    {2246, "8352838183938367"},
+    {2417, "8ca982c282a982e882dc82b982f1"},
+    {2418, "8d58905693fa8e9e"},
+    {2419, "837483408343838b836f815b835783878393"},
+    {2420, "8cbe8cea"},
+    {2421, "89ef8ed096bc"},
+    {2422, "90bb956996bc"},
+    {2423, "90e096be"},
     {2430, "93fa8e9e"},
     {2528, "93fa9574"},
     {2610, "8e6797708ed2"},
@@ -46,6 +54,7 @@ const LabelBytes kExpectedLabels[] = {
     {2617, "8e918e5994d48d86"},
     {2618, "838a815b83588afa8cc0"},
     {2619, "90dd92e882b382ea82c482a282dc82b982f1"},
+    {2678, "836883898343836f88ea979782aa82a082e882dc82b982f1"},
 };
 
 TEST(Labels, EveryIdGivesItsCodePage932Bytes) {
@@ -58,7 +67,7 @@ TEST(Labels, EveryIdGivesItsCodePage932Bytes) {
 }
 
 TEST(Labels, IdsWithoutTextGiveNothingAndLeaveTheBufferAlone) {
-  for (int id : {2246, 2417, 2418, 2419, 2420, 2421, 2422, 2423, 2678, 0, 61440}) {
+  for (int id : {0, 2031, 2245, 2416, 2424, 2677, 2679, 61440}) {
     char buffer[8];
     memset(buffer, 'Z', sizeof buffer);
     EXPECT_EQ(LoadLabel(buffer, sizeof buffer, id), 0) << id;
@@ -88,13 +97,13 @@ TEST(AddItems, MemberFormsNameAndValueTheirItems) {
   EXPECT_EQ(b->value(), "");
   CInfoItem* c = parent.AddChildOrDefault("n", "  ", "fallback");
   EXPECT_EQ(c->value(), "  ") << "blanks are not empty";
-  CInfoItem* d = parent.AddChild(2418, kLabelVersion);
+  CInfoItem* d = parent.AddChild(2424, kLabelVersion);
   EXPECT_EQ(d->name(), "");
   EXPECT_EQ(d->value(), LabelText(kLabelVersion));
   CInfoItem* e = parent.AddChild(kLabelSize, std::string("64 KB"));
   EXPECT_EQ(e->name(), LabelText(kLabelSize));
   EXPECT_EQ(e->value(), "64 KB");
-  CInfoItem* f = parent.AddChildOrDefault(kLabelCase, 2417, "x");
+  CInfoItem* f = parent.AddChildOrDefault(kLabelCase, 2424, "x");
   EXPECT_EQ(f->value(), "x");
 
   ASSERT_EQ(parent.child_count(), 6u);
@@ -110,7 +119,7 @@ TEST(AddItems, MemberFormsNameAndValueTheirItems) {
 TEST(AddItems, SetFromLabelAndFreeForms) {
   CInfoItem item;
   EXPECT_EQ(item.SetNameFromLabel(kLabelBoardInfo), 1);
-  EXPECT_EQ(item.SetValueFromLabel(2417), 1);
+  EXPECT_EQ(item.SetValueFromLabel(2424), 1);
   EXPECT_EQ(item.name(), LabelText(kLabelBoardInfo));
   EXPECT_EQ(item.value(), "");
   item.SetNameValue("a", "b");

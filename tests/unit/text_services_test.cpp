@@ -124,7 +124,8 @@ TEST(ContainsNoCase, ComparesUpperCasedCharacters) {
 
 TEST(LoadStringTableText, AnswersTheLabelTextOrEmpty) {
   EXPECT_EQ(LoadStringTableText(2111), "\x8b\x40\x8e\xed\x8f\xee\x95\xf1");
-  EXPECT_EQ(LoadStringTableText(2417), "");
+  EXPECT_EQ(LoadStringTableText(2424), "");
+  EXPECT_EQ(LoadStringTableText(2417), "\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1");
   EXPECT_EQ(LoadStringTableText(0xFFFFFFFFu), "");
 }
 

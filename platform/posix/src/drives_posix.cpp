@@ -114,6 +114,15 @@ bool ResolveWin32Path(const char* path, ResolvedPath* out) {
     parts.push_back(part);
   }
   std::string host = root;
+  // When the path exists exactly as written, every component is found as written: one
+  // look at the whole path answers what the walk below would.
+  std::string exact = root;
+  for (const std::string& part : parts) exact = Join(exact, part);
+  struct stat whole;
+  if (!parts.empty() && lstat(exact.c_str(), &whole) == 0) {
+    out->host = exact;
+    return true;
+  }
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string found = out->parentMissing ? std::string() : FindEntry(host, parts[i]);
     if (found.empty()) {

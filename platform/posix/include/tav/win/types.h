@@ -45,7 +45,6 @@ typedef FILETIME* LPFILETIME;
 typedef const FILETIME* LPCFILETIME;
 
 #define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
-
 typedef int64_t LONGLONG;
 
 union LARGE_INTEGER {

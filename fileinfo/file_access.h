@@ -1,0 +1,31 @@
+// Shared by the file services: opening a file the way they all open it, and the walk of
+// its executable header.
+#pragma once
+#include <cstdint>
+
+#include "tav/platform.h"
+
+// CreateFileA for reading with read sharing, existing files only; INVALID_HANDLE_VALUE
+// when it cannot be opened.
+HANDLE OpenForReading(const char* path);
+
+struct HeaderFields {
+  int kind = -1;
+  bool hasStamp = false;
+  uint32_t stamp = 0;
+  bool hasChecksum = false;
+  uint32_t checksum = 0;
+  bool offsetRefused = false;  // the new-header offset could not be reached
+};
+
+// Reads up to 1024 bytes at the start and up to 1024 at the new-header offset and looks
+// only at the bytes read. A refused move to the offset writes the log line
+// "  File <path> is invalid file". The handle stays open.
+HeaderFields WalkHeader(HANDLE file, const char* path);
+
+// Local calendar fields of a file time through the MS-DOS date and time; false when the
+// time has no MS-DOS form.
+struct CalendarFields {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+bool LastWriteFields(HANDLE file, CalendarFields* fields);

@@ -1,0 +1,137 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ansi_text.h"
+#include "drive_map.h"
+#include "tav/platform.h"
+
+namespace {
+
+const uint64_t kEpochDelta = 116444736000000000ULL;
+
+struct Search {
+  std::string folder;              // host path of the folder
+  std::vector<std::string> names;  // host names (UTF-8) still to hand out
+  size_t next = 0;
+};
+
+std::mutex gLock;
+std::map<uintptr_t, std::unique_ptr<Search>> gSearches;
+uintptr_t gNextHandle = 0x5000;
+
+FILETIME ToFileTime(const struct timespec& t) {
+  int64_t ticks = static_cast<int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100 +
+                  static_cast<int64_t>(kEpochDelta);
+  if (ticks < 0) ticks = 0;
+  const uint64_t u = static_cast<uint64_t>(ticks);
+  return FILETIME{static_cast<DWORD>(u), static_cast<DWORD>(u >> 32)};
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Fills data for the next name that can still be looked at; false at the end.
+bool Fill(Search& s, LPWIN32_FIND_DATAA data) {
+  while (s.next < s.names.size()) {
+    const std::string& name = s.names[s.next++];
+    struct stat st;
+    std::string host = s.folder + "/" + name;
+    if (stat(host.c_str(), &st) != 0) continue;
+    std::string ansi = Utf8ToAnsi(name);
+    if (ansi.size() >= MAX_PATH) continue;
+    memset(data, 0, sizeof *data);
+    data->dwFileAttributes =
+        S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    if (!(st.st_mode & S_IWUSR)) data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+    data->ftCreationTime = ToFileTime(st.st_ctim);
+    data->ftLastAccessTime = ToFileTime(st.st_atim);
+    data->ftLastWriteTime = ToFileTime(st.st_mtim);
+    const uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(size);
+    memcpy(data->cFileName, ansi.c_str(), ansi.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
+  if (!pattern || !data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string text = pattern;
+  size_t cut = text.find_last_of("\\/");
+  std::string folder = cut == std::string::npos ? std::string(".") : text.substr(0, cut + 1);
+  std::string last = cut == std::string::npos ? text : text.substr(cut + 1);
+  const bool all = last == "*" || last == "*.*";
+  if (!all && last.find_first_of("*?") != std::string::npos) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
+  ResolvedPath resolved;
+  if (!ResolveWin32Path(folder.c_str(), &resolved)) return INVALID_HANDLE_VALUE;
+  DIR* dir = opendir(resolved.host.c_str());
+  if (!dir) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  auto search = std::make_unique<Search>();
+  search->folder = resolved.host;
+  const std::string wanted = Utf8ToAnsi(last);
+  while (struct dirent* e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (all || EqualNoCase(Utf8ToAnsi(name), wanted)) search->names.push_back(name);
+  }
+  closedir(dir);
+  if (!Fill(*search, data)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::lock_guard<std::mutex> hold(gLock);
+  uintptr_t handle = gNextHandle;
+  gNextHandle += 4;
+  gSearches[handle] = std::move(search);
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA data) {
+  std::lock_guard<std::mutex> hold(gLock);
+  auto it = gSearches.find(reinterpret_cast<uintptr_t>(search));
+  if (it == gSearches.end() || !data) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!Fill(*it->second, data)) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL FindClose(HANDLE search) {
+  std::lock_guard<std::mutex> hold(gLock);
+  if (gSearches.erase(reinterpret_cast<uintptr_t>(search)) == 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}

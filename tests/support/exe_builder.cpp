@@ -1,0 +1,232 @@
+#include "tests/support/exe_builder.h"
+
+namespace {
+
+void Ensure(std::string& b, size_t size) {
+  if (b.size() < size) b.resize(size, '\0');
+}
+
+void Align4(std::string& b) {
+  while (b.size() % 4) b.push_back('\0');
+}
+
+// UTF-8 to UTF-16 code units (no validation: the tests hand in valid texts).
+std::vector<uint16_t> Utf16(const std::string& s) {
+  std::vector<uint16_t> out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp;
+    int n;
+    if (c < 0x80) {
+      cp = c;
+      n = 1;
+    } else if (c < 0xE0) {
+      cp = c & 0x1F;
+      n = 2;
+    } else if (c < 0xF0) {
+      cp = c & 0x0F;
+      n = 3;
+    } else {
+      cp = c & 0x07;
+      n = 4;
+    }
+    for (int k = 1; k < n && i + k < s.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += n;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<uint16_t>(cp));
+    }
+  }
+  return out;
+}
+
+// A node: header, key, value, children; its length written at the end.
+struct NodeWriter {
+  bool unicode;
+  std::string Node(const std::string& key, const std::string& value, uint16_t valueLength,
+                   bool text, const std::vector<std::string>& children) {
+    std::string b(unicode ? 6 : 4, '\0');
+    if (unicode) {
+      Put16(b, 4, text ? 1 : 0);
+      for (uint16_t u : Utf16(key)) {
+        b.push_back(static_cast<char>(u & 0xFF));
+        b.push_back(static_cast<char>(u >> 8));
+      }
+      b.append(2, '\0');
+    } else {
+      b += key;
+      b.push_back('\0');
+    }
+    Align4(b);
+    b += value;
+    Put16(b, 2, valueLength);
+    for (const std::string& child : children) {
+      Align4(b);
+      b += child;
+    }
+    Put16(b, 0, static_cast<uint16_t>(b.size()));
+    return b;
+  }
+  std::string Text(const std::string& key, const std::string& utf8) {
+    if (!unicode) {
+      return Node(key, utf8 + std::string(1, '\0'), static_cast<uint16_t>(utf8.size() + 1),
+                  true, {});
+    }
+    std::string v;
+    std::vector<uint16_t> units = Utf16(utf8);
+    units.push_back(0);
+    for (uint16_t u : units) {
+      v.push_back(static_cast<char>(u & 0xFF));
+      v.push_back(static_cast<char>(u >> 8));
+    }
+    return Node(key, v, static_cast<uint16_t>(units.size()), true, {});
+  }
+};
+
+}  // namespace
+
+void Put16(std::string& b, size_t at, uint16_t v) {
+  Ensure(b, at + 2);
+  b[at] = static_cast<char>(v & 0xFF);
+  b[at + 1] = static_cast<char>(v >> 8);
+}
+
+void Put32(std::string& b, size_t at, uint32_t v) {
+  Ensure(b, at + 4);
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string BuildVersionBlock(const VersionBlockSpec& spec, bool unicode) {
+  NodeWriter w{unicode};
+  std::string fixed;
+  Put32(fixed, 0, 0xFEEF04BD);
+  Put32(fixed, 4, 0x00010000);
+  Put32(fixed, 8, spec.fileMS);
+  Put32(fixed, 12, spec.fileLS);
+  Put32(fixed, 16, spec.productMS);
+  Put32(fixed, 20, spec.productLS);
+  Put32(fixed, 24, 0x3F);
+  Put32(fixed, 32, 0x40004);
+  Put32(fixed, 36, 2);
+  Ensure(fixed, 52);
+  std::vector<std::string> tables;
+  for (const VersionStringTable& t : spec.tables) {
+    std::vector<std::string> values;
+    for (const auto& kv : t.values) values.push_back(w.Text(kv.first, kv.second));
+    tables.push_back(w.Node(t.key, std::string(), 0, true, values));
+  }
+  std::vector<std::string> top;
+  if (!tables.empty()) top.push_back(w.Node("StringFileInfo", std::string(), 0, true, tables));
+  if (spec.withTranslation) {
+    std::string value(spec.translation.begin(), spec.translation.end());
+    std::string translation =
+        w.Node("Translation", value, static_cast<uint16_t>(value.size()), false, {});
+    top.push_back(w.Node("VarFileInfo", std::string(), 0, true, {translation}));
+  }
+  return w.Node("VS_VERSION_INFO", fixed, 52, false, top);
+}
+
+std::string BuildPe(const PeSpec& spec) {
+  const uint32_t kNt = 0x80;
+  const uint16_t optionalSize = spec.pe64 ? 240 : 224;
+  const uint32_t sectionTable = kNt + 24 + optionalSize;
+  const uint32_t kRaw = 0x400, kRva = 0x1000;
+
+  // The resource section: root (type 16) -> name 1 -> languages -> data entries -> data.
+  const size_t languages = spec.versions.size();
+  std::string rsrc;
+  const uint32_t rootDir = 0, typeDir = 24, nameDir = 48;
+  const uint32_t dataEntries = nameDir + 16 + 8 * static_cast<uint32_t>(languages);
+  uint32_t dataAt = dataEntries + 16 * static_cast<uint32_t>(languages);
+  Put16(rsrc, rootDir + 14, 1);
+  Put32(rsrc, rootDir + 16, 16);
+  Put32(rsrc, rootDir + 20, 0x80000000u | typeDir);
+  Put16(rsrc, typeDir + 14, 1);
+  Put32(rsrc, typeDir + 16, 1);
+  Put32(rsrc, typeDir + 20, 0x80000000u | nameDir);
+  Put16(rsrc, nameDir + 14, static_cast<uint16_t>(languages));
+  for (size_t i = 0; i < languages; ++i) {
+    const uint32_t entry = dataEntries + 16 * static_cast<uint32_t>(i);
+    Put32(rsrc, nameDir + 16 + 8 * static_cast<uint32_t>(i), spec.versions[i].first);
+    Put32(rsrc, nameDir + 20 + 8 * static_cast<uint32_t>(i), entry);
+    dataAt = (dataAt + 3) & ~3u;
+    Put32(rsrc, entry, kRva + dataAt);
+    Put32(rsrc, entry + 4, static_cast<uint32_t>(spec.versions[i].second.size()));
+    Ensure(rsrc, dataAt);
+    rsrc.replace(dataAt, spec.versions[i].second.size(), spec.versions[i].second);
+    dataAt += static_cast<uint32_t>(spec.versions[i].second.size());
+  }
+  Ensure(rsrc, (rsrc.size() + 0x1FF) & ~static_cast<size_t>(0x1FF));
+  if (rsrc.empty()) rsrc.assign(0x200, '\0');
+
+  std::string b(kRaw, '\0');
+  b[0] = 'M';
+  b[1] = 'Z';
+  Put32(b, 0x3C, kNt);
+  b.replace(kNt, 4, std::string("PE\0\0", 4));
+  Put16(b, kNt + 4, spec.pe64 ? 0x8664 : 0x14C);
+  Put16(b, kNt + 6, 1);
+  Put32(b, kNt + 8, spec.timeStamp);
+  Put16(b, kNt + 20, optionalSize);
+  Put16(b, kNt + 22, spec.pe64 ? 0x2022 : 0x2102);
+  const uint32_t opt = kNt + 24;
+  Put16(b, opt, spec.pe64 ? 0x20B : 0x10B);
+  Put32(b, opt + 32, 0x1000);  // section alignment
+  Put32(b, opt + 36, 0x200);   // file alignment
+  Put32(b, opt + 56, kRva + static_cast<uint32_t>(rsrc.size()));  // size of image
+  Put32(b, opt + 60, kRaw);    // size of headers
+  Put32(b, opt + 64, spec.checksum);
+  Put16(b, opt + 68, 2);
+  const uint32_t dirs = spec.pe64 ? opt + 112 : opt + 96;
+  Put32(b, spec.pe64 ? opt + 108 : opt + 92, 16);
+  if (languages) {
+    Put32(b, dirs + 16, kRva);
+    Put32(b, dirs + 20, static_cast<uint32_t>(rsrc.size()));
+  }
+  b.replace(sectionTable, 8, std::string(".rsrc\0\0\0", 8));
+  Put32(b, sectionTable + 8, static_cast<uint32_t>(rsrc.size()));
+  Put32(b, sectionTable + 12, kRva);
+  Put32(b, sectionTable + 16, static_cast<uint32_t>(rsrc.size()));
+  Put32(b, sectionTable + 20, kRaw);
+  Put32(b, sectionTable + 36, 0x40000040);
+  b += rsrc;
+  return b;
+}
+
+std::string BuildNe(const std::string& block, unsigned alignShift) {
+  const uint32_t kNe = 0x80;
+  std::string b(kNe, '\0');
+  b[0] = 'M';
+  b[1] = 'Z';
+  Put32(b, 0x3C, kNe);
+  std::string head(64, '\0');
+  head[0] = 'N';
+  head[1] = 'E';
+  // The resource table right after the header: shift, one type with one name, the end.
+  const uint16_t table = 64;
+  std::string res;
+  Put16(res, 0, static_cast<uint16_t>(alignShift));
+  Put16(res, 2, 0x8010);
+  Put16(res, 4, 1);
+  const size_t name = 10;
+  const uint32_t unit = 1u << alignShift;
+  const uint32_t dataOffset = ((kNe + 64 + 64 + unit - 1) / unit) * unit;
+  Put16(res, name, static_cast<uint16_t>(dataOffset >> alignShift));
+  Put16(res, name + 2, static_cast<uint16_t>((block.size() + unit - 1) >> alignShift));
+  Put16(res, name + 4, 0x30);
+  Put16(res, name + 6, 0x8001);
+  Put16(res, name + 12, 0);  // end of the types
+  Ensure(res, 64);
+  Put16(head, 0x24, table);
+  Put16(head, 0x26, static_cast<uint16_t>(table + res.size()));
+  b += head;
+  b += res;
+  Ensure(b, dataOffset);
+  b += block;
+  Ensure(b, dataOffset + (((block.size() + unit - 1) >> alignShift) << alignShift));
+  return b;
+}

@@ -1,0 +1,44 @@
+// Executable files built byte by byte for the file-information tests: PE (32- and 64-bit)
+// images with a resource directory of version resources, NE files with a resource table,
+// and version blocks in both the Unicode and the ANSI layout.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One string table of a version block: its key ("040904b0") and key-value pairs (UTF-8;
+// written as UTF-16 in a Unicode block, as bytes in an ANSI one).
+struct VersionStringTable {
+  std::string key;
+  std::vector<std::pair<std::string, std::string>> values;
+};
+
+struct VersionBlockSpec {
+  uint32_t fileMS = 0x00010002, fileLS = 0x00030004;
+  uint32_t productMS = 0x00050006, productLS = 0x00070008;
+  std::vector<VersionStringTable> tables;
+  bool withTranslation = true;
+  std::vector<uint8_t> translation = {0x09, 0x04, 0xB0, 0x04};  // the Translation value
+};
+
+// A VS_VERSIONINFO block: Unicode (PE) or ANSI (NE) layout.
+std::string BuildVersionBlock(const VersionBlockSpec& spec, bool unicode = true);
+
+struct PeSpec {
+  bool pe64 = false;
+  uint32_t timeStamp = 0x3B7D8410;
+  uint32_t checksum = 0x0001F2A3;
+  // Version resources (type 16, name 1) by language id, in the directory's order.
+  std::vector<std::pair<uint16_t, std::string>> versions;
+};
+
+// A PE image: MS-DOS stub, headers, one .rsrc section holding the resource directory.
+std::string BuildPe(const PeSpec& spec);
+
+// An NE file whose resource table holds the version block (type 0x8010, id 0x8001).
+std::string BuildNe(const std::string& block, unsigned alignShift = 4);
+
+// Little-endian writes into a byte string, growing it as needed.
+void Put16(std::string& bytes, size_t at, uint16_t v);
+void Put32(std::string& bytes, size_t at, uint32_t v);

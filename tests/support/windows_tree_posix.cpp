@@ -1,0 +1,35 @@
+#include <filesystem>
+
+#include "tav/platform.h"
+#include "tests/support/test_files.h"
+#include "tests/support/windows_tree.h"
+
+FixtureWindowsTree::FixtureWindowsTree() {
+  root_ = MakeTempDir("windows-tree");
+  SetEnv("TAVILON_DRIVES", "C=" + root_);
+  char buffer[MAX_PATH + 1] = {0};
+  GetWindowsDirectoryA(buffer, sizeof buffer);
+  windows_ = buffer;
+}
+
+FixtureWindowsTree::~FixtureWindowsTree() {
+  UnsetEnv("TAVILON_DRIVES");
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+}
+
+std::string FixtureWindowsTree::Host(const std::string& relative) const {
+  // C:\Windows\... below the fixture folder, with the separators of the host.
+  std::string host = root_ + "/" + windows_.substr(3) + "/" + relative;
+  for (char& c : host)
+    if (c == '\\') c = '/';
+  return host;
+}
+
+std::string FixtureWindowsTree::Put(const std::string& relative, const std::string& bytes) {
+  const std::string host = Host(relative);
+  std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+  WriteFileBytes(host, bytes);
+  files_.push_back(host);
+  return windows_ + "\\" + relative;
+}

@@ -1,0 +1,28 @@
+#include <cstdio>
+
+#include "tav/platform.h"
+#include "tests/support/test_files.h"
+#include "tests/support/windows_tree.h"
+
+FixtureWindowsTree::FixtureWindowsTree() {
+  char buffer[MAX_PATH + 1] = {0};
+  GetWindowsDirectoryA(buffer, sizeof buffer);
+  windows_ = buffer;
+}
+
+FixtureWindowsTree::~FixtureWindowsTree() {
+  for (const std::string& f : files_) DeleteFileA(f.c_str());
+}
+
+std::string FixtureWindowsTree::Host(const std::string& relative) const {
+  return windows_ + "\\" + relative;
+}
+
+std::string FixtureWindowsTree::Put(const std::string& relative, const std::string& bytes) {
+  std::string path = windows_ + "\\" + relative;
+  for (size_t i = windows_.size() + 1; i < path.size(); ++i)
+    if (path[i] == '\\') CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+  WriteFileBytes(path, bytes);
+  files_.push_back(path);
+  return path;
+}

@@ -1,0 +1,231 @@
+"""tavilon-info file: the file services over Wine's own executables (about 1,450 real PE
+and NE files) and over small fixtures.
+
+The answers of the Windows build under Wine (the system's own version library) are
+recorded in expected/file/*.json.gz; both builds must give them byte for byte. The files
+are named as Z: paths on both builds (the Linux build maps Z: to / with --drive), times
+are taken in UTC. The recording belongs to one version of Wine's packages: on another the
+real-file cases say so and are skipped (record again with --update on the Windows build).
+"""
+import datetime
+import gzip
+import json
+import os
+import subprocess
+import sys
+
+from tool_test import Failure, SKIP, check
+
+WINE_FOLDERS = {
+    "i386": ("/usr/lib/i386-linux-gnu/wine/i386-windows", "libwine:i386"),
+    "x86_64": ("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows", "libwine:amd64"),
+}
+EXPECTED = "file"
+KEYS = ["path", "exists", "kind", "size", "last_write", "link_time_stamp", "checksum",
+        "file_version", "product_version", "language", "code_page", "file_version_numbers",
+        "texts", "flags"]
+TEXT_KEYS = ["Comments", "CompanyName", "ProductName", "LegalCopyright", "FileDescription",
+             "InternalName", "LegalTrademarks", "PrivateBuild", "SpecialBuild", "FileVersion",
+             "ProductVersion"]
+
+
+def z_path(folder):
+    return "Z:" + folder
+
+
+def run_file(ctx, *args):
+    os.environ["TZ"] = "UTC"
+    extra = [] if ctx.emulator else ["--drive=Z=/"]
+    rc, out, err = ctx.run("file", *args, *extra)
+    check(rc == 0, "file %s: exit %d, stderr:\n%s" % (" ".join(args), rc, err))
+    return out
+
+
+def package_version(package):
+    try:
+        return subprocess.run(["dpkg-query", "-W", "-f=${Version}", package],
+                              capture_output=True, text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return ""
+
+
+def check_shape(objects):
+    for o in objects:
+        check(list(o) == KEYS, "keys %s" % list(o))
+        check(list(o["texts"]) == TEXT_KEYS, "text keys %s" % list(o["texts"]))
+
+
+def compare_recorded(ctx, name, data, version):
+    """The output against expected/file/NAME.json.gz, recorded with the package version."""
+    path = os.path.join(ctx.expected, EXPECTED, name + ".json.gz")
+    stamp = os.path.join(ctx.expected, EXPECTED, name + ".version")
+    if ctx.update:
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with gzip.GzipFile(path, "wb", mtime=0) as f:
+            f.write(data)
+        with open(stamp, "w") as f:
+            f.write(version + "\n")
+        print("updated", path)
+        return
+    check(os.path.exists(path), "no recording %s (run the Windows build with --update)" % path)
+    with open(stamp) as f:
+        recorded = f.read().strip()
+    if recorded != version:
+        print("recorded for Wine packages %s, this machine has %s: skipped" % (recorded, version))
+        sys.exit(SKIP)
+    with gzip.open(path, "rb") as f:
+        want = f.read()
+    if want != data:
+        got = os.path.join(os.getcwd(), name + ".json.got")
+        with open(got, "wb") as f:
+            f.write(data)
+        a = json.loads(want.decode("utf-8"))
+        b = json.loads(data.decode("utf-8"))
+        for x, y in zip(a, b):
+            if x != y:
+                raise Failure("first difference:\n  recorded %s\n  answered %s\n(all in %s)"
+                              % (json.dumps(x, ensure_ascii=False),
+                                 json.dumps(y, ensure_ascii=False), got))
+        raise Failure("%d objects recorded, %d answered (written to %s)" % (len(a), len(b), got))
+
+
+def wine_folder_case(key):
+    def case(ctx):
+        folder, package = WINE_FOLDERS[key]
+        version = package_version(package)
+        if not os.path.isdir(folder) or not version:
+            print("%s (%s) is not installed: skipped" % (folder, package))
+            sys.exit(SKIP)
+        out = run_file(ctx, "--format", "json", z_path(folder))
+        objects = json.loads(out.decode("utf-8"))
+        names = sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
+        check([os.path.basename(o["path"].replace("\\", "/")) for o in objects] == names,
+              "one object per file, in name order")
+        check_shape(objects)
+        with_version = [o for o in objects if o["flags"] & 0x2]
+        check(len(with_version) > 200, "only %d files with version data" % len(with_version))
+        compare_recorded(ctx, "wine-" + key, out, version)
+    return case
+
+
+def case_file_wine_prefix(ctx):
+    """The 16-bit NE files (and the rest) of the Wine prefix's system folders, recorded
+    without their last-write times, which are those of the prefix's creation."""
+    prefix = os.environ.get("WINEPREFIX") or os.path.join(ctx.source, "build", "wineprefix")
+    windows = os.path.abspath(os.path.join(prefix, "drive_c", "windows"))
+    if not os.path.isdir(os.path.join(windows, "syswow64")):
+        print("no Wine prefix at %s: skipped" % prefix)
+        sys.exit(SKIP)
+    version = package_version("libwine:i386")
+    objects = []
+    for sub in ("system", "syswow64"):
+        out = run_file(ctx, "--format", "json", z_path(os.path.join(windows, sub)))
+        for o in json.loads(out.decode("utf-8")):
+            o["path"] = sub + "/" + os.path.basename(o["path"].replace("\\", "/"))
+            o["last_write"] = None
+            objects.append(o)
+    ne = [o for o in objects if o["kind"] == 1]
+    check(len(ne) >= 40, "only %d NE files" % len(ne))
+    check(any(o["flags"] & 0x2 for o in ne), "no NE file with version data")
+    data = ("\n".join(json.dumps(o, ensure_ascii=False) for o in objects) + "\n").encode("utf-8")
+    compare_recorded(ctx, "wine-prefix", data, version)
+
+
+def as_number(text):
+    try:
+        return float(text)
+    except ValueError:
+        return None
+
+
+def case_file_exiftool(ctx):
+    """A third opinion: exiftool's version numbers, texts and link time stamps of the i386
+    files. exiftool takes the first language of a resource where the system takes the
+    user's (Japanese here): only files whose translation is the first one are compared."""
+    folder, package = WINE_FOLDERS["i386"]
+    if not os.path.isdir(folder):
+        sys.exit(SKIP)
+    try:
+        peer = subprocess.run(["exiftool", "-j", "-n", "-q", "-fast2", folder],
+                              capture_output=True, check=True, timeout=300).stdout
+    except (OSError, subprocess.CalledProcessError):
+        print("exiftool is not installed: skipped")
+        sys.exit(SKIP)
+    theirs = {os.path.basename(e["SourceFile"]): e for e in json.loads(peer.decode("utf-8"))}
+    ours = json.loads(run_file(ctx, "--format", "json", z_path(folder)).decode("utf-8"))
+    compared = texts = 0
+    for o in ours:
+        name = os.path.basename(o["path"].replace("\\", "/"))
+        e = theirs.get(name)
+        if e is None or o["kind"] != 3:
+            continue
+        stamp = e.get("TimeStamp")
+        if o["link_time_stamp"] is not None and stamp:
+            t = datetime.datetime.fromtimestamp(o["link_time_stamp"], datetime.timezone.utc)
+            check(t.strftime("%Y:%m:%d %H:%M:%S+00:00") == stamp,
+                  "%s: link time stamp %s, exiftool %s" % (name, t, stamp))
+        if "FileVersionNumber" not in e:
+            check(o["file_version"] is None, "%s: a version exiftool does not see" % name)
+            continue
+        check(o["file_version"] == e["FileVersionNumber"],
+              "%s: file version %s, exiftool %s" % (name, o["file_version"],
+                                                    e["FileVersionNumber"]))
+        check(o["product_version"] == e["ProductVersionNumber"],
+              "%s: product version %s, exiftool %s" % (name, o["product_version"],
+                                                       e["ProductVersionNumber"]))
+        compared += 1
+        language = "%04X" % o["language"] if o["language"] is not None else None
+        if language != str(e.get("LanguageCode", "")).upper():
+            continue
+        for key in TEXT_KEYS:
+            if o["texts"][key] and key in e:
+                # exiftool's JSON gives a text that looks like a number as that number.
+                same = (o["texts"][key] == e[key] if isinstance(e[key], str)
+                        else as_number(o["texts"][key]) == e[key])
+                check(same,
+                      "%s: %s %r, exiftool %r" % (name, key, o["texts"][key], e[key]))
+                texts += 1
+    check(compared > 200 and texts > 1000,
+          "compared only %d versions and %d texts" % (compared, texts))
+    print("versions of %d files and %d texts agree with exiftool" % (compared, texts))
+
+
+def case_file_fixtures(ctx):
+    """The text form, missing files, folders and the usage errors, on built files."""
+    folder = ctx.temp("fixtures")
+    os.makedirs(os.path.join(folder, "sub"))
+    with open(os.path.join(folder, "b.txt"), "wb") as f:
+        f.write(b"plain text\n")
+    with open(os.path.join(folder, "a.exe"), "wb") as f:
+        f.write(b"MZ" + b"\0" * 0x3A + b"\x40\0\0\0" + b"\x90" * 64)
+    os.utime(os.path.join(folder, "a.exe"), (1262347205, 1262347205))  # 2010-01-01 12:00:05
+    os.utime(os.path.join(folder, "b.txt"), (3600, 3600))  # 1970: no MS-DOS date
+    out = run_file(ctx, ctx.path(folder), ctx.path(os.path.join(folder, "missing.dll")))
+    text = out.decode("utf-8")
+    base = ctx.path(folder)
+    want = [base + "\\a.exe", "    exists: yes", "    kind: 0", "    size: 128",
+            "    last write: 2010/01/01 12:00:04", "    flags: 0x41",
+            base + "\\b.txt", "    exists: yes", "    kind: -1", "    size: 11",
+            "    flags: 0x40",
+            ctx.path(os.path.join(folder, "missing.dll")), "    exists: no", "    kind: -1",
+            "    flags: 0x0"]
+    check(text.splitlines() == want, "text form:\n%s" % text)
+    objects = json.loads(run_file(ctx, "--format", "json", ctx.path(folder)).decode("utf-8"))
+    check_shape(objects)
+    check([o["kind"] for o in objects] == [0, -1], "kinds %s" % [o["kind"] for o in objects])
+    check(objects[1]["last_write"] is None and objects[1]["size"] == 11, "b.txt %s" % objects[1])
+    check(run_file(ctx, "--format", "json", ctx.path(os.path.join(folder, "sub"))) == b"[]\n",
+          "an empty folder gives an empty array")
+    rc, _, err = ctx.run("file")
+    check(rc == 2 and "PATH" in err, "no PATH: exit %d, %s" % (rc, err))
+    rc, _, err = ctx.run("file", "--format", "stored", "x")
+    check(rc == 2, "--format stored is not a form of file: exit %d" % rc)
+
+
+CASES = {
+    "file-wine-i386": wine_folder_case("i386"),
+    "file-wine-x86_64": wine_folder_case("x86_64"),
+    "file-wine-prefix": case_file_wine_prefix,
+    "file-exiftool": case_file_exiftool,
+    "file-fixtures": case_file_fixtures,
+}

@@ -18,7 +18,14 @@ wine_start() {
   wineserver -p </dev/null >/dev/null 2>&1 || true
   local try
   for try in 1 2 3; do
-    if wine cmd /c exit </dev/null >/dev/null 2>&1; then return 0; fi
+    if wine cmd /c exit </dev/null >/dev/null 2>&1; then
+      # Wine's display-less driver, so that tests can make (hidden) windows without X.
+      if [ ! -f "$WINEPREFIX/.tav-null-graphics" ]; then
+        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
+          </dev/null >/dev/null 2>&1 && touch "$WINEPREFIX/.tav-null-graphics"
+      fi
+      return 0
+    fi
     sleep 2
   done
   echo "wine does not start in $WINEPREFIX" >&2

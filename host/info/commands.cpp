@@ -3,11 +3,13 @@
 
 void RegisterTreeCommand(ToolCli& cli);
 void RegisterCaptureCommand(ToolCli& cli);
+void RegisterDriveCommand(ToolCli& cli);
+void RegisterModelCommand(ToolCli& cli);
+void RegisterCpuCommand(ToolCli& cli);
 void RegisterFileCommand(ToolCli& cli);
 void RegisterDriversCommand(ToolCli& cli);
 void RegisterOsCommand(ToolCli& cli);
 void RegisterExpandCommand(ToolCli& cli);
-void RegisterCpuCommand(ToolCli& cli);
 void RegisterHexDumpCommand(ToolCli& cli);
 
 namespace {
@@ -29,6 +31,14 @@ const struct {
      RegisterOsCommand},
     {"expand", "expand the path macros ($(WINDIR), $(REG_...), $(ENV_...), ...) of each TEXT",
      RegisterExpandCommand},
+    {"drive",
+     "total and free megabytes, cluster size, drive type and file system of each ROOT "
+     "(without one: of every drive)",
+     RegisterDriveCommand},
+    {"model",
+     "the machine model that c:\\qjuty\\model.rdx names, from c:\\qjuty\\hdid.dat or the "
+     "built-in table (--machine DIR: DIR is drive C:)",
+     RegisterModelCommand},
     {"cpu",
      "the processor's signature, vendor, name, remark, cache and clock rate (the live "
      "processor, or a recorded CPUID dump)",

@@ -64,6 +64,6 @@ bool WriteReportText(FILE* stream, const std::string& text) {
   return fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }
 
-std::string CommandLineTextToAnsi(const std::string& text) { return Utf8ToItemText(text); }
-
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+std::string CommandLineTextToAnsi(const std::string& text) { return Utf8ToItemText(text); }

@@ -56,5 +56,6 @@ bool WriteReportText(FILE* stream, const std::string& text) {
   return fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }
 
-std::string CommandLineTextToAnsi(const std::string& text) { return text; }
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+std::string CommandLineTextToAnsi(const std::string& text) { return text; }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "system_modules.h"
 #include "tav/platform.h"
 
 namespace {
@@ -154,12 +155,17 @@ void* Locate(LPCSTR name, DWORD flags, int extra) {
 }  // namespace
 
 HMODULE LoadLibraryExA(LPCSTR name, HANDLE, DWORD flags) {
+  if (HMODULE system = FindSystemModule(name)) return system;
   return static_cast<HMODULE>(Locate(name, flags, 0));
 }
 
-HMODULE LoadLibraryA(LPCSTR name) { return static_cast<HMODULE>(Locate(name, 0, 0)); }
+HMODULE LoadLibraryA(LPCSTR name) {
+  if (HMODULE system = FindSystemModule(name)) return system;
+  return static_cast<HMODULE>(Locate(name, 0, 0));
+}
 
 BOOL FreeLibrary(HMODULE module) {
+  if (IsSystemModule(module)) return TRUE;  // the layer's own modules stay
   if (!module || dlclose(module) != 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -171,6 +177,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   if (!module || !name) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
+  }
+  if (IsSystemModule(module)) {
+    FARPROC function = SystemModuleFunction(module, name);
+    if (!function) SetLastError(ERROR_PROC_NOT_FOUND);
+    return function;
   }
   void* symbol = dlsym(module, name);
   if (!symbol) {
@@ -185,6 +196,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 
 HMODULE GetModuleHandleA(LPCSTR name) {
   if (!name) return static_cast<HMODULE>(dlopen(nullptr, RTLD_NOW));
+  if (HMODULE system = FindSystemModule(name)) return system;
   if (!*name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -208,7 +220,11 @@ HMODULE GetModuleHandleA(LPCSTR name) {
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   std::string path;
-  if (!module) {
+  if (const char* system = SystemModuleName(module)) {
+    char folder[MAX_PATH];
+    const UINT n = GetSystemDirectoryA(folder, sizeof folder);
+    if (n > 0 && n < sizeof folder) path = std::string(folder, n) + "\\" + system;
+  } else if (!module) {
     char p[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", p, sizeof p - 1);
     if (n > 0) path.assign(p, static_cast<size_t>(n));

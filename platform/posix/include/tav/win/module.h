@@ -9,6 +9,12 @@
 // with LOAD_LIBRARY_SEARCH_APPLICATION_DIR, _SYSTEM32 or _DEFAULT_DIRS (both) looks only
 // in those folders, the system folder being GetSystemDirectoryA's; no user folders are
 // ever added. A name with a slash or backslash is a path; backslashes count as slashes.
+//
+// The system modules the layer provides itself (KERNEL32.DLL) are found first, by name in
+// any letter case: always loaded, they hand out the layer's own functions of that module,
+// and releasing them does nothing. Other system modules (user32, msimg32, ...) are not
+// there, so a call that looks them up at run time finds nothing, as on a system without
+// them.
 #pragma once
 #include "tav/win/types.h"
 

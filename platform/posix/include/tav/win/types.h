@@ -24,6 +24,7 @@ typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef BOOL* LPBOOL;
 typedef uintptr_t ULONG_PTR;
+typedef uintptr_t UINT_PTR;
 typedef intptr_t LONG_PTR;
 typedef ULONG_PTR DWORD_PTR;
 typedef LONG LSTATUS;
@@ -63,6 +64,10 @@ typedef LONG_PTR (*FARPROC)();
 struct HKEY__;
 typedef HKEY__* HKEY;
 typedef HKEY* PHKEY;
+
+// The system's calling convention; the native build has only one.
+#define WINAPI
+#define APIENTRY
 
 #ifndef TRUE
 #define TRUE 1

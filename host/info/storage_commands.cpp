@@ -1,0 +1,100 @@
+// Registration of the drive and model subcommands: the drive map (--machine DIR as drive
+// C:, then --drive), the registry file, then the command's own function.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "host/info/commands.h"
+#include "host/info/drive_command.h"
+#include "host/info/model_command.h"
+#include "host/info/platform.h"
+
+namespace {
+
+constexpr unsigned kStorageShared =
+    kSharedFormat | kSharedOutput | kSharedRegistry | kSharedMachine | kSharedDrive;
+
+// Sets up the drive map and the registry for the command; answers an exit status, or -1
+// to go on.
+int Prepare(CommandContext& ctx) {
+  if (!ctx.common.machineDir.empty()) {
+    if (!DriveMapSupported()) {
+      ctx.Say("--machine is not available on Windows for this command: the system has its "
+              "own drive C:");
+      return kExitUsage;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(ctx.common.machineDir, ec)) {
+      ctx.Say(ctx.common.machineDir + ": not a folder");
+      return kExitUnreadable;
+    }
+    std::vector<std::string> drives{"C=" + ctx.common.machineDir};
+    drives.insert(drives.end(), ctx.common.drives.begin(), ctx.common.drives.end());
+    UseDriveMap(drives);
+  }
+  if (!ctx.common.registryFile.empty()) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(ctx.common.registryFile, ec);
+    const std::string path = ec ? ctx.common.registryFile : absolute.string();
+    std::string error;
+    if (!UseRegistryFiles({path}, &error)) {
+      ctx.Say(error);
+      return kExitUnreadable;
+    }
+  }
+  return -1;
+}
+
+// Runs body(out, err) and hands its output on.
+template <typename Body>
+int Finish(CommandContext& ctx, Body body) {
+  std::string error;
+  if (!ctx.out.Open(ctx.common.outputFile, &error)) {
+    ctx.Say(error);
+    return kExitUnreadable;
+  }
+  std::ostringstream out, err;
+  int status = body(out, err);
+  fputs(err.str().c_str(), stderr);
+  ctx.out.Write(out.str());
+  const bool finished = ctx.out.Finish(status == kExitOk, &error);
+  if (status == kExitOk && !finished) {
+    ctx.Say(error);
+    status = kExitUnreadable;
+  }
+  return status;
+}
+
+}  // namespace
+
+void RegisterDriveCommand(ToolCli& cli) {
+  static DriveOptions options;
+  CLI::App* app = cli.Add(
+      "drive", kStorageShared, {"text", "json"}, [](CommandContext& ctx) {
+        const int prepared = Prepare(ctx);
+        if (prepared >= 0) return prepared;
+        options.format = ctx.common.format;
+        return Finish(ctx, [](std::ostream& out, std::ostream& err) {
+          return RunDriveCommand(options, out, err);
+        });
+      });
+  app->add_option("ROOT", options.roots, "a drive (C, C: or C:\\) or a folder")
+      ->type_name("ROOT");
+}
+
+void RegisterModelCommand(ToolCli& cli) {
+  static ModelOptions options;
+  cli.Add("model", kStorageShared, {"text", "json"}, [](CommandContext& ctx) {
+            const int prepared = Prepare(ctx);
+            if (prepared >= 0) return prepared;
+            options.format = ctx.common.format;
+            return Finish(ctx, [](std::ostream& out, std::ostream& err) {
+              return RunModelCommand(options, out, err);
+            });
+          });
+}

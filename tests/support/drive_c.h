@@ -1,0 +1,31 @@
+// A folder on drive C: for a test, by its Win32 path ("c:\NAME"), the same on both
+// builds: on Windows the system's own C: drive, elsewhere a temporary folder that the
+// drive map (TAVILON_DRIVES) makes drive C: while the object lives. The folder is removed
+// again; one that exists already is left alone and ok() is false.
+#pragma once
+#include <string>
+
+class DriveCFolder {
+ public:
+  explicit DriveCFolder(const std::string& name);
+  ~DriveCFolder();
+  DriveCFolder(const DriveCFolder&) = delete;
+  DriveCFolder& operator=(const DriveCFolder&) = delete;
+
+  bool ok() const { return ok_; }
+  // Writes a file of the folder (created as needed); removes it with Remove.
+  void Write(const std::string& file, const std::string& bytes);
+  void Remove(const std::string& file);
+  // The folder where a program finds drive C:'s root as a host path.
+  const std::string& root() const { return root_; }
+
+ private:
+  std::string HostPath(const std::string& file) const;
+
+  std::string name_;
+  std::string root_;  // the host folder that is drive C:'s root
+  std::string savedDrives_;
+  bool hadDrives_ = false;
+  bool ok_ = false;
+  bool madeRoot_ = false;
+};

@@ -1,0 +1,23 @@
+#include <filesystem>
+
+#include "tests/support/drive_c.h"
+#include "tests/support/test_files.h"
+
+DriveCFolder::DriveCFolder(const std::string& name) : name_(name), root_("C:\\") {
+  ok_ = !FileExists(root_ + name_);
+  if (ok_) std::filesystem::create_directories(root_ + name_);
+}
+
+DriveCFolder::~DriveCFolder() {
+  if (ok_) RemovePath(root_ + name_);
+}
+
+std::string DriveCFolder::HostPath(const std::string& file) const {
+  return root_ + name_ + "\\" + file;
+}
+
+void DriveCFolder::Write(const std::string& file, const std::string& bytes) {
+  WriteFileBytes(HostPath(file), bytes);
+}
+
+void DriveCFolder::Remove(const std::string& file) { RemovePath(HostPath(file)); }

@@ -24,22 +24,22 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  VersionBlockSpec spec;
-  spec.tables.push_back({"040904b0",
+  VersionBlockFields layout;
+  layout.tables.push_back({"040904b0",
                          {{"CompanyName", "Veltran"},
                           {"FileDescription", "説明"},
                           {"FileVersion", "5.00.2195.1620"},
                           {"Comments", ""}}});
-  const std::string block = BuildVersionBlock(spec);
-  PeSpec pe;
+  const std::string block = BuildVersionBlock(layout);
+  PeLayout pe;
   pe.versions = {{0x0407, block}, {0x0409, block}, {0x0411, block}};
   Save(dir, "pe32", BuildPe(pe));
   pe.pe64 = true;
   Save(dir, "pe64", BuildPe(pe));
-  Save(dir, "pe-bare", BuildPe(PeSpec()));
-  Save(dir, "ne", BuildNe(BuildVersionBlock(spec, false)));
+  Save(dir, "pe-bare", BuildPe(PeLayout()));
+  Save(dir, "ne", BuildNe(BuildVersionBlock(layout, false)));
   Save(dir, "block-unicode", block);
-  Save(dir, "block-ansi", BuildVersionBlock(spec, false));
+  Save(dir, "block-ansi", BuildVersionBlock(layout, false));
   std::string le(0x40, '\0');
   le[0] = 'M';
   le[1] = 'Z';

@@ -1,17 +1,14 @@
-// The log file's name as the file calls take it: the process's own environment, in its
-// own encoding.
-#include <cstdio>
+// The log file's name from the process's own environment, in its own encoding.
 #include <cstdlib>
+#include <cstring>
 
 #include "host/logmodule/log_file.h"
 
-void AppendLogLine(const char* tag, const char* text) {
+bool LogFilePath(char* buffer, size_t size) {
   const char* path = getenv("TAVILON_LOG_FILE");
-  if (!path || !*path) return;
-  FILE* f = fopen(path, "ab");
-  if (!f) return;
-  if (tag) fputs(tag, f);
-  fputs(text ? text : "", f);
-  fputs("\n", f);
-  fclose(f);
+  if (!path || !*path) return false;
+  const size_t n = strlen(path);
+  if (n >= size) return false;
+  memcpy(buffer, path, n + 1);
+  return true;
 }

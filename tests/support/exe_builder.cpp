@@ -100,29 +100,29 @@ void Put32(std::string& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-std::string BuildVersionBlock(const VersionBlockSpec& spec, bool unicode) {
+std::string BuildVersionBlock(const VersionBlockFields& layout, bool unicode) {
   NodeWriter w{unicode};
   std::string fixed;
   Put32(fixed, 0, 0xFEEF04BD);
   Put32(fixed, 4, 0x00010000);
-  Put32(fixed, 8, spec.fileMS);
-  Put32(fixed, 12, spec.fileLS);
-  Put32(fixed, 16, spec.productMS);
-  Put32(fixed, 20, spec.productLS);
+  Put32(fixed, 8, layout.fileMS);
+  Put32(fixed, 12, layout.fileLS);
+  Put32(fixed, 16, layout.productMS);
+  Put32(fixed, 20, layout.productLS);
   Put32(fixed, 24, 0x3F);
   Put32(fixed, 32, 0x40004);
   Put32(fixed, 36, 2);
   Ensure(fixed, 52);
   std::vector<std::string> tables;
-  for (const VersionStringTable& t : spec.tables) {
+  for (const VersionStringTable& t : layout.tables) {
     std::vector<std::string> values;
     for (const auto& kv : t.values) values.push_back(w.Text(kv.first, kv.second));
     tables.push_back(w.Node(t.key, std::string(), 0, true, values));
   }
   std::vector<std::string> top;
   if (!tables.empty()) top.push_back(w.Node("StringFileInfo", std::string(), 0, true, tables));
-  if (spec.withTranslation) {
-    std::string value(spec.translation.begin(), spec.translation.end());
+  if (layout.withTranslation) {
+    std::string value(layout.translation.begin(), layout.translation.end());
     std::string translation =
         w.Node("Translation", value, static_cast<uint16_t>(value.size()), false, {});
     top.push_back(w.Node("VarFileInfo", std::string(), 0, true, {translation}));
@@ -130,14 +130,14 @@ std::string BuildVersionBlock(const VersionBlockSpec& spec, bool unicode) {
   return w.Node("VS_VERSION_INFO", fixed, 52, false, top);
 }
 
-std::string BuildPe(const PeSpec& spec) {
+std::string BuildPe(const PeLayout& layout) {
   const uint32_t kNt = 0x80;
-  const uint16_t optionalSize = spec.pe64 ? 240 : 224;
+  const uint16_t optionalSize = layout.pe64 ? 240 : 224;
   const uint32_t sectionTable = kNt + 24 + optionalSize;
   const uint32_t kRaw = 0x400, kRva = 0x1000;
 
   // The resource section: root (type 16) -> name 1 -> languages -> data entries -> data.
-  const size_t languages = spec.versions.size();
+  const size_t languages = layout.versions.size();
   std::string rsrc;
   const uint32_t rootDir = 0, typeDir = 24, nameDir = 48;
   const uint32_t dataEntries = nameDir + 16 + 8 * static_cast<uint32_t>(languages);
@@ -151,14 +151,14 @@ std::string BuildPe(const PeSpec& spec) {
   Put16(rsrc, nameDir + 14, static_cast<uint16_t>(languages));
   for (size_t i = 0; i < languages; ++i) {
     const uint32_t entry = dataEntries + 16 * static_cast<uint32_t>(i);
-    Put32(rsrc, nameDir + 16 + 8 * static_cast<uint32_t>(i), spec.versions[i].first);
+    Put32(rsrc, nameDir + 16 + 8 * static_cast<uint32_t>(i), layout.versions[i].first);
     Put32(rsrc, nameDir + 20 + 8 * static_cast<uint32_t>(i), entry);
     dataAt = (dataAt + 3) & ~3u;
     Put32(rsrc, entry, kRva + dataAt);
-    Put32(rsrc, entry + 4, static_cast<uint32_t>(spec.versions[i].second.size()));
+    Put32(rsrc, entry + 4, static_cast<uint32_t>(layout.versions[i].second.size()));
     Ensure(rsrc, dataAt);
-    rsrc.replace(dataAt, spec.versions[i].second.size(), spec.versions[i].second);
-    dataAt += static_cast<uint32_t>(spec.versions[i].second.size());
+    rsrc.replace(dataAt, layout.versions[i].second.size(), layout.versions[i].second);
+    dataAt += static_cast<uint32_t>(layout.versions[i].second.size());
   }
   Ensure(rsrc, (rsrc.size() + 0x1FF) & ~static_cast<size_t>(0x1FF));
   if (rsrc.empty()) rsrc.assign(0x200, '\0');
@@ -168,21 +168,21 @@ std::string BuildPe(const PeSpec& spec) {
   b[1] = 'Z';
   Put32(b, 0x3C, kNt);
   b.replace(kNt, 4, std::string("PE\0\0", 4));
-  Put16(b, kNt + 4, spec.pe64 ? 0x8664 : 0x14C);
+  Put16(b, kNt + 4, layout.pe64 ? 0x8664 : 0x14C);
   Put16(b, kNt + 6, 1);
-  Put32(b, kNt + 8, spec.timeStamp);
+  Put32(b, kNt + 8, layout.timeStamp);
   Put16(b, kNt + 20, optionalSize);
-  Put16(b, kNt + 22, spec.pe64 ? 0x2022 : 0x2102);
+  Put16(b, kNt + 22, layout.pe64 ? 0x2022 : 0x2102);
   const uint32_t opt = kNt + 24;
-  Put16(b, opt, spec.pe64 ? 0x20B : 0x10B);
+  Put16(b, opt, layout.pe64 ? 0x20B : 0x10B);
   Put32(b, opt + 32, 0x1000);  // section alignment
   Put32(b, opt + 36, 0x200);   // file alignment
   Put32(b, opt + 56, kRva + static_cast<uint32_t>(rsrc.size()));  // size of image
   Put32(b, opt + 60, kRaw);    // size of headers
-  Put32(b, opt + 64, spec.checksum);
+  Put32(b, opt + 64, layout.checksum);
   Put16(b, opt + 68, 2);
-  const uint32_t dirs = spec.pe64 ? opt + 112 : opt + 96;
-  Put32(b, spec.pe64 ? opt + 108 : opt + 92, 16);
+  const uint32_t dirs = layout.pe64 ? opt + 112 : opt + 96;
+  Put32(b, layout.pe64 ? opt + 108 : opt + 92, 16);
   if (languages) {
     Put32(b, dirs + 16, kRva);
     Put32(b, dirs + 20, static_cast<uint32_t>(rsrc.size()));

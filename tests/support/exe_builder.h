@@ -14,7 +14,7 @@ struct VersionStringTable {
   std::vector<std::pair<std::string, std::string>> values;
 };
 
-struct VersionBlockSpec {
+struct VersionBlockFields {
   uint32_t fileMS = 0x00010002, fileLS = 0x00030004;
   uint32_t productMS = 0x00050006, productLS = 0x00070008;
   std::vector<VersionStringTable> tables;
@@ -23,9 +23,9 @@ struct VersionBlockSpec {
 };
 
 // A VS_VERSIONINFO block: Unicode (PE) or ANSI (NE) layout.
-std::string BuildVersionBlock(const VersionBlockSpec& spec, bool unicode = true);
+std::string BuildVersionBlock(const VersionBlockFields& layout, bool unicode = true);
 
-struct PeSpec {
+struct PeLayout {
   bool pe64 = false;
   uint32_t timeStamp = 0x3B7D8410;
   uint32_t checksum = 0x0001F2A3;
@@ -34,7 +34,7 @@ struct PeSpec {
 };
 
 // A PE image: MS-DOS stub, headers, one .rsrc section holding the resource directory.
-std::string BuildPe(const PeSpec& spec);
+std::string BuildPe(const PeLayout& layout);
 
 // An NE file whose resource table holds the version block (type 0x8010, id 0x8001).
 std::string BuildNe(const std::string& block, unsigned alignShift = 4);

@@ -117,22 +117,22 @@ TEST_F(DriverInfo, ImagePathModeEnvironmentAndOverlongExpansions) {
 }
 
 TEST_F(DriverInfo, FileItemChildrenInOrder) {
-  VersionBlockSpec spec;
-  spec.fileMS = 0x00050000;
-  spec.fileLS = 0x08930654;
-  spec.tables.push_back({"040904b0",
+  VersionBlockFields layout;
+  layout.fileMS = 0x00050000;
+  layout.fileLS = 0x08930654;
+  layout.tables.push_back({"040904b0",
                          {{"Comments", "a comment"},
                           {"CompanyName", "Veltran"},
                           {"FileDescription", "Sample driver"},
                           {"FileVersion", "5.00.2195.1620"},
                           {"LegalCopyright", "(c) Veltran"},
                           {"ProductName", "Kelvoran"}}});
-  PeSpec pe;
+  PeLayout pe;
   pe.timeStamp = 0x3B7D8410;
-  pe.versions = {{0x0409, BuildVersionBlock(spec)}};
+  pe.versions = {{0x0409, BuildVersionBlock(layout)}};
   const std::string bytes = BuildPe(pe);
   const std::string path = tree_.Put("system32\\drivers\\full.sys", bytes);
-  const std::string bare = tree_.Put("system32\\drivers\\bare.sys", BuildPe(PeSpec()));
+  const std::string bare = tree_.Put("system32\\drivers\\bare.sys", BuildPe(PeLayout()));
   const std::string text = tree_.Put("system32\\drivers\\text.sys", "not an executable");
 
   CInfoItem root;
@@ -168,11 +168,11 @@ TEST_F(DriverInfo, FileItemChildrenInOrder) {
 }
 
 TEST_F(DriverInfo, LanguageNameInTheTreesCodePage) {
-  VersionBlockSpec spec;
-  spec.tables.push_back({"080404b0", {{"CompanyName", "x"}}});
-  spec.translation = {0x04, 0x08, 0xB0, 0x04};
-  PeSpec pe;
-  pe.versions = {{0x0804, BuildVersionBlock(spec)}};
+  VersionBlockFields layout;
+  layout.tables.push_back({"080404b0", {{"CompanyName", "x"}}});
+  layout.translation = {0x04, 0x08, 0xB0, 0x04};
+  PeLayout pe;
+  pe.versions = {{0x0804, BuildVersionBlock(layout)}};
   tree_.Put("system32\\drivers\\zh.sys", BuildPe(pe));
   CInfoItem root;
   GetDriverInfo(&root, "zh.sys", 1);

@@ -13,13 +13,13 @@
 
 namespace {
 
-VersionBlockSpec EnglishSpec(const std::string& company = "Veltran") {
-  VersionBlockSpec spec;
-  spec.tables.push_back({"040904b0",
+VersionBlockFields EnglishSpec(const std::string& company = "Veltran") {
+  VersionBlockFields layout;
+  layout.tables.push_back({"040904b0",
                          {{"CompanyName", company},
                           {"FileDescription", "Sample driver"},
                           {"FileVersion", "5.00.2195.1620"}}});
-  return spec;
+  return layout;
 }
 
 class VersionApi : public ::testing::Test {
@@ -58,7 +58,7 @@ class VersionApi : public ::testing::Test {
 TEST_F(VersionApi, UnicodeBlockLayoutAndQueries) {
   const std::string block16 = BuildVersionBlock(EnglishSpec());
   for (bool pe64 : {false, true}) {
-    PeSpec pe;
+    PeLayout pe;
     pe.pe64 = pe64;
     pe.versions = {{0x0409, block16}};
     const std::string path = Write(BuildPe(pe));
@@ -81,7 +81,7 @@ TEST_F(VersionApi, UnicodeBlockLayoutAndQueries) {
 }
 
 TEST_F(VersionApi, PathsIgnoreCaseAndEmptyComponents) {
-  PeSpec pe;
+  PeLayout pe;
   pe.versions = {{0x0409, BuildVersionBlock(EnglishSpec())}};
   std::vector<char> block = Block(Write(BuildPe(pe)));
   ASSERT_FALSE(block.empty());
@@ -101,7 +101,7 @@ TEST_F(VersionApi, PathsIgnoreCaseAndEmptyComponents) {
 }
 
 TEST_F(VersionApi, TextsComeInTheAnsiCodePage) {
-  PeSpec pe;
+  PeLayout pe;
   pe.versions = {{0x0409, BuildVersionBlock(EnglishSpec("日本語の会社"))}};
   std::vector<char> block = Block(Write(BuildPe(pe)));
   UINT n = 0;
@@ -112,9 +112,9 @@ TEST_F(VersionApi, TextsComeInTheAnsiCodePage) {
 
 TEST_F(VersionApi, LanguageChosenAsTheSystemChooses) {
   auto block = [](const char* text) {
-    VersionBlockSpec spec;
-    spec.tables.push_back({"040904b0", {{"CompanyName", text}}});
-    return BuildVersionBlock(spec);
+    VersionBlockFields layout;
+    layout.tables.push_back({"040904b0", {{"CompanyName", text}}});
+    return BuildVersionBlock(layout);
   };
   struct Case {
     std::vector<std::pair<uint16_t, std::string>> versions;
@@ -128,7 +128,7 @@ TEST_F(VersionApi, LanguageChosenAsTheSystemChooses) {
       {{{0x0407, block("de")}, {0x040c, block("fr")}}, "de"},
   };
   for (const Case& c : cases) {
-    PeSpec pe;
+    PeLayout pe;
     pe.versions = c.versions;
     std::vector<char> b = Block(Write(BuildPe(pe)));
     EXPECT_EQ(Query(b, "\\StringFileInfo\\040904b0\\CompanyName"), std::string(c.chosen) + '\0')
@@ -137,9 +137,9 @@ TEST_F(VersionApi, LanguageChosenAsTheSystemChooses) {
 }
 
 TEST_F(VersionApi, NeBlockIsHandedOutAsItIs) {
-  VersionBlockSpec spec = EnglishSpec();
-  spec.translation = {0x09, 0x04, 0xE4, 0x04};
-  const std::string block8 = BuildVersionBlock(spec, false);
+  VersionBlockFields layout = EnglishSpec();
+  layout.translation = {0x09, 0x04, 0xE4, 0x04};
+  const std::string block8 = BuildVersionBlock(layout, false);
   const std::string path = Write(BuildNe(block8));
   std::vector<char> block = Block(path);
   const size_t aligned = (block8.size() + 15) / 16 * 16;
@@ -153,7 +153,7 @@ TEST_F(VersionApi, NeBlockIsHandedOutAsItIs) {
 }
 
 TEST_F(VersionApi, FilesWithoutVersionData) {
-  PeSpec bare;
+  PeLayout bare;
   const std::string noResource = Write(BuildPe(bare));
   const std::string text = Write("just text\n");
   DWORD handle = 9;

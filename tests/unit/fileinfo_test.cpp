@@ -27,20 +27,20 @@ class FileInfo : public ::testing::Test {
     files_.push_back(path);
     return path;
   }
-  std::string Dll(const VersionBlockSpec& spec, uint32_t stamp = 0x3B7D8410) {
-    PeSpec pe;
+  std::string Dll(const VersionBlockFields& layout, uint32_t stamp = 0x3B7D8410) {
+    PeLayout pe;
     pe.timeStamp = stamp;
-    pe.versions = {{0x0409, BuildVersionBlock(spec)}};
+    pe.versions = {{0x0409, BuildVersionBlock(layout)}};
     return Write(BuildPe(pe));
   }
-  static VersionBlockSpec Spec(const std::string& fileVersion) {
-    VersionBlockSpec spec;
-    spec.tables.push_back({"040904b0",
+  static VersionBlockFields Spec(const std::string& fileVersion) {
+    VersionBlockFields layout;
+    layout.tables.push_back({"040904b0",
                            {{"CompanyName", "Veltran Corporation"},
                             {"FileDescription", "Sample driver"},
                             {"FileVersion", fileVersion},
                             {"ProductVersion", "5.0"}}});
-    return spec;
+    return layout;
   }
 
   std::vector<std::string> files_;
@@ -77,7 +77,7 @@ TEST_F(FileInfo, ExecutableKindsFromTheHeader) {
       {"negative new-header offset", DosHeader(-8, "PE\0\0"), -1},
       {"LE", le, 2},
       {"NE", ne, 1},
-      {"PE", BuildPe(PeSpec()), 3},
+      {"PE", BuildPe(PeLayout()), 3},
       {"PE signature, file cut after it", DosHeader(0x40, std::string("PE\0\0", 4)), 3},
   };
   for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST_F(FileInfo, ExecutableKindsFromTheHeader) {
 }
 
 TEST_F(FileInfo, LinkTimeStampAndChecksumOfAPeFile) {
-  PeSpec pe;
+  PeLayout pe;
   pe.timeStamp = 0x5F1E2D3C;
   pe.checksum = 0x000ABCDE;
   for (bool pe64 : {false, true}) {
@@ -223,11 +223,11 @@ TEST_F(FileInfo, TranslationFallbacks) {
        1, 1041, 1200},
   };
   for (const Case& c : cases) {
-    VersionBlockSpec spec;
-    spec.tables.push_back({c.table, {{"FileVersion", "1.0"}, {"Comments", "c"}}});
-    spec.withTranslation = c.withTranslation;
-    spec.translation = c.translation;
-    const std::string path = Dll(spec);
+    VersionBlockFields layout;
+    layout.tables.push_back({c.table, {{"FileVersion", "1.0"}, {"Comments", "c"}}});
+    layout.withTranslation = c.withTranslation;
+    layout.translation = c.translation;
+    const std::string path = Dll(layout);
     uint16_t language = 7, codePage = 7;
     EXPECT_EQ(GetVersionTranslation(path.c_str(), &language, &codePage), c.found) << c.what;
     EXPECT_EQ(language, c.language) << c.what;
@@ -238,7 +238,7 @@ TEST_F(FileInfo, TranslationFallbacks) {
 TEST_F(FileInfo, FilesWithoutVersionDataAnswerNothing) {
   std::string dos = DosHeader(0x40, std::string(64, '\x90'));
   for (const std::string& path :
-       {Write("text\n", ".txt"), Write(dos, ".exe"), Write(BuildPe(PeSpec()))}) {
+       {Write("text\n", ".txt"), Write(dos, ".exe"), Write(BuildPe(PeLayout()))}) {
     int a = 5, b = 5, c = 5, d = 5;
     EXPECT_EQ(GetFixedFileVersion(path.c_str(), &a, &b, &c, &d), 0);
     EXPECT_EQ(a + b + c + d, 0) << "set to 0 first";
@@ -261,8 +261,8 @@ TEST_F(FileInfo, FilesWithoutVersionDataAnswerNothing) {
 }
 
 TEST_F(FileInfo, GetFileInformationRecordAndFlags) {
-  VersionBlockSpec spec;
-  spec.tables.push_back({"040904b0",
+  VersionBlockFields layout;
+  layout.tables.push_back({"040904b0",
                          {{"Comments", ""},
                           {"CompanyName", "Veltran"},
                           {"FileDescription", ""},
@@ -272,7 +272,7 @@ TEST_F(FileInfo, GetFileInformationRecordAndFlags) {
                           {"ProductName", "Kelvoran"},
                           {"ProductVersion", "5.6"},
                           {"SpecialBuild", "special"}}});
-  const std::string path = Dll(spec, 0x12345678);
+  const std::string path = Dll(layout, 0x12345678);
   std::vector<std::vector<char>> buffers(11, std::vector<char>(32, 'Q'));
   FileInformation info;
   for (int i = 0; i < 11; ++i) info.texts[i] = TextDestination{buffers[i].data(), 32};
@@ -303,10 +303,10 @@ TEST_F(FileInfo, GetFileInformationRecordAndFlags) {
 }
 
 TEST_F(FileInfo, SurveyAnswersAsTheFourCallsDo) {
-  VersionBlockSpec empty;
+  VersionBlockFields empty;
   empty.tables.push_back({"040904b0", {{"FileVersion", ""}, {"CompanyName", "c"}}});
   std::vector<std::string> paths = {
-      Dll(Spec("5.00.2195.1620")), Dll(empty), Write(BuildPe(PeSpec())),
+      Dll(Spec("5.00.2195.1620")), Dll(empty), Write(BuildPe(PeLayout())),
       Write(BuildNe(BuildVersionBlock(Spec("3.10"), false)), ".exe"),
       Write(DosHeader(-8), ".exe"), Write(DosHeader(0x40, std::string(64, 'x')), ".exe"),
       Write("text", ".txt"), TempPath("missing")};

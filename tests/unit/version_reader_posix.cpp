@@ -18,9 +18,9 @@ bool Find(const std::string& bytes, tav::VersionSpot* spot) {
 }
 
 std::string SampleBlock() {
-  VersionBlockSpec spec;
-  spec.tables.push_back({"040904b0", {{"CompanyName", "Veltran"}, {"Comments", "c"}}});
-  return BuildVersionBlock(spec);
+  VersionBlockFields layout;
+  layout.tables.push_back({"040904b0", {{"CompanyName", "Veltran"}, {"Comments", "c"}}});
+  return BuildVersionBlock(layout);
 }
 
 // The block as GetFileVersionInfoA prepares it from the resource bytes.
@@ -33,7 +33,7 @@ std::vector<uint8_t> Prepared(const std::string& resource, size_t capacity) {
 }
 
 TEST(VersionReader, FindsTheResourceOfABuiltImage) {
-  PeSpec pe;
+  PeLayout pe;
   pe.versions = {{0x0409, SampleBlock()}};
   const std::string bytes = BuildPe(pe);
   tav::VersionSpot spot;
@@ -44,7 +44,7 @@ TEST(VersionReader, FindsTheResourceOfABuiltImage) {
 }
 
 TEST(VersionReader, ADirectoryThatLoopsIsWalkedThreeLevelsAndEnds) {
-  PeSpec pe;
+  PeLayout pe;
   pe.versions = {{0x0409, SampleBlock()}};
   std::string bytes = BuildPe(pe);
   // The root holds ids 1 and 16, both pointing back at the root as directories.
@@ -60,7 +60,7 @@ TEST(VersionReader, ADirectoryThatLoopsIsWalkedThreeLevelsAndEnds) {
 }
 
 TEST(VersionReader, OffsetsAndCountsPastTheBytesFindNothing) {
-  PeSpec pe;
+  PeLayout pe;
   pe.versions = {{0x0409, SampleBlock()}};
   const std::string good = BuildPe(pe);
   struct Case {
@@ -109,9 +109,9 @@ TEST(VersionReader, OffsetsAndCountsPastTheBytesFindNothing) {
 }
 
 TEST(VersionReader, NeTablesAreBoundedByTheirSize) {
-  VersionBlockSpec spec;
-  spec.tables.push_back({"040904b0", {{"CompanyName", "Veltran"}}});
-  const std::string good = BuildNe(BuildVersionBlock(spec, false));
+  VersionBlockFields layout;
+  layout.tables.push_back({"040904b0", {{"CompanyName", "Veltran"}}});
+  const std::string good = BuildNe(BuildVersionBlock(layout, false));
   tav::VersionSpot spot;
   ASSERT_TRUE(Find(good, &spot));
   EXPECT_EQ(spot.format, tav::VersionFormat::kNe);

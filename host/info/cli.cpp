@@ -104,6 +104,7 @@ void ToolCli::AddShared(CLI::App* app, unsigned shared, const std::vector<std::s
     app->add_option("--drive", common_.drives,
                     "map the drive letter X to the folder DIR (repeatable; not on Windows)")
         ->type_name("X=DIR")
+        ->allow_extra_args(false)
         ->check([](const std::string& value) {
           return ValidDrive(value) ? std::string()
                                    : "must be a drive letter, \"=\" and a folder, not \"" +

@@ -178,11 +178,11 @@ def case_expand_files(ctx):
     os.makedirs(os.path.join(ini, "Apps"))
     with open(os.path.join(ini, "Apps", "App.ini"), "wb") as f:
         f.write(b"[Main]\r\nDir = C:\\Apps\\X \r\n")
-    # --drive takes every value after it: it comes last.
-    out, _ = ctx.run_ok("expand", "$(QKTXR)\\bin", "$(REGEX_#_HKLM#SOFTWARE\\X#Serial#-)",
+    # --drive takes one value: the texts may follow it.
+    out, _ = ctx.run_ok("expand", "$(QKTXR)\\bin", "--drive", "Q=" + ini,
+                        "$(REGEX_#_HKLM#SOFTWARE\\X#Serial#-)",
                         "$(INIEX_|_q:\\apps\\app.INI|main|DIR)",
-                        "$(REG_HKLM_SOFTWARE\\Missing_V)\\x", "--registry", reg,
-                        "--drive", "Q=" + ini)
+                        "$(REG_HKLM_SOFTWARE\\Missing_V)\\x", "--registry", reg)
     check(out.decode("utf-8").splitlines() ==
           ["D:\\Kelvoran\\bin", "123456", "C:\\Apps\\X", "%NOTFOUND%x"], "expand: %r" % out)
 

@@ -11,22 +11,9 @@ of the wall-time medians. `TOOL --help` is timed as well: the program's start-up
 """
 import os
 import shutil
-import statistics
 import sys
-import time
 
-
-def run(argv):
-    """Wall time (s), CPU time (s) and page faults of one run; stdout and stderr to null."""
-    actions = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
-               (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
-    start = time.perf_counter()
-    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=actions)
-    _, status, usage = os.wait4(pid, 0)
-    wall = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit("compare_dmidecode: %s failed" % " ".join(argv))
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_minflt + usage.ru_majflt
+from process_timing import medians
 
 
 def main():
@@ -44,22 +31,13 @@ def main():
                                           "-t", "2", "-t", "3"],
         "tavilon-info --help (start-up)": [tool, "--help"],
     }
-    samples = {name: [] for name in programs}
-    for name, argv in programs.items():  # warm the caches
-        run(argv)
-    for _ in range(pairs):
-        for name, argv in programs.items():
-            samples[name].append(run(argv))
+    results = medians(programs, pairs, "compare_dmidecode")
     print("table %s, %d runs each (medians)" % (os.path.basename(table), pairs))
-    medians = {}
-    for name, runs in samples.items():
-        wall = statistics.median(r[0] for r in runs)
-        cpu = statistics.median(r[1] for r in runs)
-        faults = statistics.median(r[2] for r in runs)
-        medians[name] = wall
+    for name, (wall, cpu, faults) in results.items():
         print("  %-32s %7.3f ms wall  %7.3f ms CPU  %6d page faults" %
               (name, wall * 1e3, cpu * 1e3, faults))
-    ratio = medians["tavilon-info --format json"] / medians["dmidecode -t 0 -t 1 -t 2 -t 3"]
+    ratio = (results["tavilon-info --format json"][0] /
+             results["dmidecode -t 0 -t 1 -t 2 -t 3"][0])
     print("  ratio tavilon-info / dmidecode  %7.2f" % ratio)
 
 

@@ -9,21 +9,9 @@ of the wall-time medians (exiftool / tavilon-info: the goal is at least 50).
 """
 import os
 import shutil
-import statistics
 import sys
-import time
 
-
-def run(argv):
-    actions = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
-               (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
-    start = time.perf_counter()
-    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=actions)
-    _, status, usage = os.wait4(pid, 0)
-    wall = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit("compare_exiftool: %s failed" % " ".join(argv))
-    return wall, usage.ru_utime + usage.ru_stime
+from process_timing import medians
 
 
 def main():
@@ -38,21 +26,12 @@ def main():
         "tavilon-info file --format json": [tool, "file", "--format", "json", folder],
         "exiftool -j": [exiftool, "-j", "-q", folder],
     }
-    samples = {name: [] for name in programs}
-    for argv in programs.values():  # warm the caches
-        run(argv)
-    for _ in range(pairs):
-        for name, argv in programs.items():
-            samples[name].append(run(argv))
+    results = medians(programs, pairs, "compare_exiftool")
     files = sum(1 for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
     print("%s: %d files, %d runs each (medians)" % (folder, files, pairs))
-    medians = {}
-    for name, runs in samples.items():
-        wall = statistics.median(r[0] for r in runs)
-        cpu = statistics.median(r[1] for r in runs)
-        medians[name] = wall
+    for name, (wall, cpu, _) in results.items():
         print("  %-34s %9.1f ms wall  %9.1f ms CPU" % (name, wall * 1e3, cpu * 1e3))
-    ratio = medians["exiftool -j"] / medians["tavilon-info file --format json"]
+    ratio = results["exiftool -j"][0] / results["tavilon-info file --format json"][0]
     print("  exiftool / tavilon-info          %9.1f times" % ratio)
 
 

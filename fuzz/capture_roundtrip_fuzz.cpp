@@ -10,53 +10,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "host/lib/reg_export.h"
 #include "tav/platform.h"
 #include "tav/regfile.h"
+#include "tests/support/registry_snapshot.h"
 
 namespace {
 
 const char kTop[] = "SOFTWARE\\Veltran";
-
-using Row = std::tuple<std::string, std::string, DWORD, std::string>;
-
-std::vector<Row> Snapshot() {
-  std::vector<Row> rows;
-  std::vector<std::string> pending{kTop};
-  while (!pending.empty()) {
-    const std::string path = pending.back();
-    pending.pop_back();
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-      continue;
-    rows.emplace_back(path, "", 0xFFFFFFFFu, "");
-    for (DWORD i = 0;; ++i) {
-      char name[64];
-      DWORD nameSize = sizeof name;
-      std::string data(512, '\0');
-      DWORD dataSize = static_cast<DWORD>(data.size());
-      DWORD type = 0;
-      if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type,
-                        reinterpret_cast<BYTE*>(&data[0]), &dataSize) != ERROR_SUCCESS)
-        break;
-      data.resize(dataSize);
-      rows.emplace_back(path, std::string(name, nameSize), type, data);
-    }
-    for (DWORD i = 0;; ++i) {
-      char name[256];
-      DWORD nameSize = sizeof name;
-      if (RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) !=
-          ERROR_SUCCESS)
-        break;
-      pending.push_back(path + "\\" + std::string(name, nameSize));
-    }
-    RegCloseKey(key);
-  }
-  return rows;
-}
 
 class Reader {
  public:
@@ -110,14 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (HKEY k : keys) RegCloseKey(k);
 
-  const std::vector<Row> before = Snapshot();
+  const std::vector<RegistryRow> before = RegistrySnapshot(kTop);
   std::vector<std::string> skipped;
   const std::string text = ExportRegistryKey(kTop, &skipped);
   ResetRegistryStore();
   std::string error;
   if (!LoadRegFileText(text, "registry.reg", &error)) abort();  // the capture is unreadable
   // What was left out was named; everything else comes back as it was.
-  if (skipped.empty() && Snapshot() != before) abort();
+  if (skipped.empty() && RegistrySnapshot(kTop) != before) abort();
   ResetRegistryStore();
   return 0;
 }

@@ -463,6 +463,20 @@ struct Reader {
     p += *n;
     return t;
   }
+  // Passes over a query's answer: its instances, each with its properties (kind, name,
+  // value).
+  void SkipInstances() {
+    u32 skip = 0;
+    u32 instances = Dword();
+    for (u32 i = 0; ok && i < instances; ++i) {
+      u32 props = Dword();
+      for (u32 q = 0; ok && q < props; ++q) {
+        Dword();
+        Text(&skip);
+        Text(&skip);
+      }
+    }
+  }
 };
 
 Bytes g_answers;
@@ -549,15 +563,7 @@ void* __cdecl Entry4(const char* ns, const char* cls, int) {
     }
     u32 skip = 0;
     r.Text(&skip);
-    u32 instances = r.Dword();
-    for (u32 i = 0; r.ok && i < instances; ++i) {
-      u32 props = r.Dword();
-      for (u32 p = 0; r.ok && p < props; ++p) {
-        r.Dword();
-        r.Text(&skip);
-        r.Text(&skip);
-      }
-    }
+    r.SkipInstances();
   }
   if (!r.ok) Fault("the answers file is cut short");
   Free(key.data);
@@ -754,15 +760,7 @@ int Run() {
   for (u32 q = 0; r.ok && q < queries; ++q) {
     r.Text(&skip);
     r.Text(&skip);
-    u32 instances = r.Dword();
-    for (u32 i = 0; r.ok && i < instances; ++i) {
-      u32 props = r.Dword();
-      for (u32 p = 0; r.ok && p < props; ++p) {
-        r.Dword();
-        r.Text(&skip);
-        r.Text(&skip);
-      }
-    }
+    r.SkipInstances();
   }
   g_requestsOffset = u32(r.p - g_answers.data);
   if (!r.ok) Fault("the answers file is cut short");

@@ -33,7 +33,7 @@ class FileInfo : public ::testing::Test {
     pe.versions = {{0x0409, BuildVersionBlock(layout)}};
     return Write(BuildPe(pe));
   }
-  static VersionBlockFields Spec(const std::string& fileVersion) {
+  static VersionBlockFields VersionFields(const std::string& fileVersion) {
     VersionBlockFields layout;
     layout.tables.push_back({"040904b0",
                            {{"CompanyName", "Veltran Corporation"},
@@ -156,7 +156,7 @@ TEST_F(FileInfo, LastWriteTimeAsLocalMsDosFields) {
 }
 
 TEST_F(FileInfo, FixedVersionTranslationAndTexts) {
-  const std::string path = Dll(Spec("5.00.2195.1620"));
+  const std::string path = Dll(VersionFields("5.00.2195.1620"));
   int a, b, c, d;
   EXPECT_EQ(GetFixedFileVersion(path.c_str(), &a, &b, &c, &d), 1);
   EXPECT_EQ(std::vector<int>({a, b, c, d}), std::vector<int>({1, 2, 3, 4}));
@@ -196,7 +196,7 @@ TEST_F(FileInfo, FileVersionTextReadAsFourNumbers) {
       {"", {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    const std::string path = Dll(Spec(c.text));
+    const std::string path = Dll(VersionFields(c.text));
     int n[4] = {9, 9, 9, 9};
     EXPECT_EQ(GetFileVersionNumbers(path.c_str(), &n[0], &n[1], &n[2], &n[3]), 1) << c.text;
     EXPECT_EQ(std::vector<int>(n, n + 4), c.numbers) << c.text;
@@ -253,7 +253,7 @@ TEST_F(FileInfo, FilesWithoutVersionDataAnswerNothing) {
     EXPECT_EQ(flags & ~(kInfoLastWrite | kInfoSize | kInfoChecksum | kInfoLinkTimeStamp), 0);
   }
   // A path the 261-byte path buffer would cut names no file.
-  const std::string dll = Dll(Spec("1.0"));
+  const std::string dll = Dll(VersionFields("1.0"));
   std::string longPath = dll;
   while (longPath.size() <= 260) longPath.insert(longPath.size() - 4, "x");
   int a, b, c, d;
@@ -306,8 +306,8 @@ TEST_F(FileInfo, SurveyAnswersAsTheFourCallsDo) {
   VersionBlockFields empty;
   empty.tables.push_back({"040904b0", {{"FileVersion", ""}, {"CompanyName", "c"}}});
   std::vector<std::string> paths = {
-      Dll(Spec("5.00.2195.1620")), Dll(empty), Write(BuildPe(PeLayout())),
-      Write(BuildNe(BuildVersionBlock(Spec("3.10"), false)), ".exe"),
+      Dll(VersionFields("5.00.2195.1620")), Dll(empty), Write(BuildPe(PeLayout())),
+      Write(BuildNe(BuildVersionBlock(VersionFields("3.10"), false)), ".exe"),
       Write(DosHeader(-8), ".exe"), Write(DosHeader(0x40, std::string(64, 'x')), ".exe"),
       Write("text", ".txt"), TempPath("missing")};
   for (const std::string& path : paths) {

@@ -15,27 +15,11 @@
 #include "processor/processor_name.h"
 #include "processor/recorded_cpuid.h"
 #include "tests/support/test_files.h"
+#include "tests/support/quoted_text.h"
 
 namespace {
 
 const size_t kRecordedProcessors = 648;
-
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out + "\"";
-}
 
 std::string Describe(CpuidSource& cpu) {
   ScopedCpuidSource use(&cpu);

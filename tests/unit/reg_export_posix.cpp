@@ -3,53 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "host/lib/reg_export.h"
 #include "tav/platform.h"
 #include "tav/regfile.h"
+#include "tests/support/registry_snapshot.h"
 #include "tests/support/test_files.h"
 
 namespace {
-
-using Row = std::tuple<std::string, std::string, DWORD, std::string>;  // key, name, type, data
-
-// Every key below HKEY_LOCAL_MACHINE\top and its values, in enumeration order.
-std::vector<Row> Snapshot(const std::string& top) {
-  std::vector<Row> rows;
-  std::vector<std::string> pending{top};
-  while (!pending.empty()) {
-    const std::string path = pending.back();
-    pending.pop_back();
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-      continue;
-    rows.emplace_back(path, "", 0xFFFFFFFFu, "(key)");
-    for (DWORD i = 0;; ++i) {
-      char name[512];
-      DWORD nameSize = sizeof name;
-      std::string data(70000, '\0');
-      DWORD dataSize = static_cast<DWORD>(data.size());
-      DWORD type = 0;
-      if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type,
-                        reinterpret_cast<BYTE*>(&data[0]), &dataSize) != ERROR_SUCCESS)
-        break;
-      data.resize(dataSize);
-      rows.emplace_back(path, std::string(name, nameSize), type, data);
-    }
-    for (DWORD i = 0;; ++i) {
-      char name[256];
-      DWORD nameSize = sizeof name;
-      if (RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) !=
-          ERROR_SUCCESS)
-        break;
-      pending.push_back(path + "\\" + std::string(name, nameSize));
-    }
-    RegCloseKey(key);
-  }
-  return rows;
-}
 
 void Set(HKEY key, const std::string& name, DWORD type, const std::string& data) {
   ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, type,
@@ -101,7 +63,7 @@ TEST_F(RegExportRoundTrip, CaptureThenReplayGivesBackEveryValue) {
   RegCloseKey(sub);
   RegCloseKey(key);
 
-  const std::vector<Row> before = Snapshot(top);
+  const std::vector<RegistryRow> before = RegistrySnapshot(top);
   std::vector<std::string> skipped;
   const std::string text = ExportRegistryKey(top, &skipped);
   EXPECT_TRUE(skipped.empty());
@@ -119,7 +81,7 @@ TEST_F(RegExportRoundTrip, CaptureThenReplayGivesBackEveryValue) {
     std::string error;
     ASSERT_TRUE(LoadRegFile(file, &error)) << error << "\n" << replayed;
     RemovePath(file);
-    EXPECT_EQ(Snapshot(top), before) << replayed;
+    EXPECT_EQ(RegistrySnapshot(top), before) << replayed;
     replayed = ExportRegistryKey(top);
     EXPECT_EQ(replayed, text);
   }

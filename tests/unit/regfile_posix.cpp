@@ -19,6 +19,19 @@ namespace {
 const std::string kHeader = "Windows Registry Editor Version 5.00\r\n";
 const std::string kKeyLine = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\RegFileTest]\r\n";
 
+// A short text value of the test key as the store answers it: "no key" without the key,
+// "missing" without the value.
+std::string ReadTestValue(const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\RegFileTest", 0, KEY_READ, &key) != 0)
+    return "no key";
+  char data[16] = {0};
+  DWORD size = sizeof data;
+  LSTATUS rc = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS ? std::string(data) : std::string("missing");
+}
+
 std::string ErrorOf(const std::string& text) {
   std::vector<RegFileEntry> entries;
   std::string error;
@@ -165,37 +178,27 @@ TEST(RegFile, TheVariableFeedsTheStoreAtFirstUse) {
   WriteFileBytes(broken, kHeader + kKeyLine + "\"c\"=\"3\"\r\n\"d\"=dword:x\r\n");
   ResetRegistryStore();
   SetEnv("TAVILON_REGISTRY", first + ":" + broken + "::" + second + ":/no/such/file.reg");
-  auto read = [](const char* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\RegFileTest", 0, KEY_READ, &key) != 0)
-      return std::string("no key");
-    char data[16] = {0};
-    DWORD size = sizeof data;
-    LSTATUS rc = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
-    RegCloseKey(key);
-    return rc == ERROR_SUCCESS ? std::string(data) : std::string("missing");
-  };
-  EXPECT_EQ(read("a"), "1");
-  EXPECT_EQ(read("b"), "2") << "a later file wins";
-  EXPECT_EQ(read("c"), "missing") << "the broken file changes nothing";
+  EXPECT_EQ(ReadTestValue("a"), "1");
+  EXPECT_EQ(ReadTestValue("b"), "2") << "a later file wins";
+  EXPECT_EQ(ReadTestValue("c"), "missing") << "the broken file changes nothing";
 
   // Read once: a change of the variable is not seen until the store is reset.
   SetEnv("TAVILON_REGISTRY", second);
   ResetRegistryStore();
-  EXPECT_EQ(read("a"), "missing");
+  EXPECT_EQ(ReadTestValue("a"), "missing");
   UnsetEnv("TAVILON_REGISTRY");
-  EXPECT_EQ(read("b"), "2");
+  EXPECT_EQ(ReadTestValue("b"), "2");
   ResetRegistryStore();
-  EXPECT_EQ(read("b"), "no key");
+  EXPECT_EQ(ReadTestValue("b"), "no key");
 
   std::string error;
   EXPECT_FALSE(LoadRegFile(broken, &error));
   EXPECT_EQ(error, broken + ":4: dword data must be 1 to 8 hexadecimal digits");
-  EXPECT_EQ(read("c"), "no key");
+  EXPECT_EQ(ReadTestValue("c"), "no key");
   EXPECT_FALSE(CheckRegFile("/no/such/file.reg", &error));
   EXPECT_EQ(error, "/no/such/file.reg: no such file");
   EXPECT_TRUE(CheckRegFile(first, &error));
-  EXPECT_EQ(read("a"), "no key") << "checking loads nothing";
+  EXPECT_EQ(ReadTestValue("a"), "no key") << "checking loads nothing";
   for (const std::string& f : {first, second, broken}) RemovePath(f);
 }
 
@@ -211,21 +214,11 @@ TEST(RegFile, UseOnlyReadsTheFileOnceIntoTheStore) {
   std::string error;
   ASSERT_TRUE(UseOnlyRegFile(mine, &error)) << error;
   RemovePath(mine);  // read once: the store no longer needs it
-  auto read = [](const char* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\RegFileTest", 0, KEY_READ, &key) != 0)
-      return std::string("no key");
-    char data[16] = {0};
-    DWORD size = sizeof data;
-    LSTATUS rc = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
-    RegCloseKey(key);
-    return rc == ERROR_SUCCESS ? std::string(data) : std::string("missing");
-  };
-  EXPECT_EQ(read("a"), "mine");
-  EXPECT_EQ(read("b"), "missing") << "the variable's file is not read after it";
+  EXPECT_EQ(ReadTestValue("a"), "mine");
+  EXPECT_EQ(ReadTestValue("b"), "missing") << "the variable's file is not read after it";
   // A file that cannot be used leaves the store empty, not holding the variable's file.
   EXPECT_FALSE(UseOnlyRegFile("/no/such/file.reg", &error));
-  EXPECT_EQ(read("a"), "no key");
+  EXPECT_EQ(ReadTestValue("a"), "no key");
   UnsetEnv("TAVILON_REGISTRY");
   ResetRegistryStore();
   RemovePath(other);

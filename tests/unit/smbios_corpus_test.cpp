@@ -21,6 +21,7 @@
 #include "tav/platform.h"
 #include "tests/support/smbios_run.h"
 #include "tests/support/test_files.h"
+#include "tests/support/quoted_text.h"
 
 namespace {
 
@@ -50,24 +51,6 @@ const char* const kTables[] = {
     "VMware-Virtual-Platform-2008", "VMware-Virtual-Platform-2017",
 };
 static_assert(sizeof kTables / sizeof kTables[0] == 71, "recorded tables");
-
-// A value as a quoted text: printable ASCII as is, '"' and '\' escaped, other bytes \xNN.
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out + "\"";
-}
 
 // Child names of the "Characteristics" node as bit numbers: 0 to 63 of the 64-bit field,
 // then the two extension bytes. The children come in bit order, so each is looked up

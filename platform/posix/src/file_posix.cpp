@@ -9,13 +9,11 @@
 #include <string>
 
 #include "drive_map.h"
+#include "file_time.h"
 #include "handle_table.h"
 #include "tav/platform.h"
 
 namespace {
-
-// 100-ns intervals between 1601-01-01 and 1970-01-01.
-const uint64_t kEpochDelta = 116444736000000000ULL;
 
 class FileObject : public KernelObject {
  public:
@@ -30,14 +28,6 @@ class FileObject : public KernelObject {
 int FileDescriptor(HANDLE handle) {
   KernelObject* object = FindHandle(handle, KernelObject::kFile);
   return object ? static_cast<FileObject*>(object)->fd() : -1;
-}
-
-FILETIME ToFileTime(const struct timespec& t) {
-  int64_t ticks = static_cast<int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100 +
-                  static_cast<int64_t>(kEpochDelta);
-  if (ticks < 0) ticks = 0;
-  const uint64_t u = static_cast<uint64_t>(ticks);
-  return FILETIME{static_cast<DWORD>(u), static_cast<DWORD>(u >> 32)};
 }
 
 uint64_t Ticks(const FILETIME& t) {

@@ -11,11 +11,10 @@
 
 #include "ansi_text.h"
 #include "drive_map.h"
+#include "file_time.h"
 #include "tav/platform.h"
 
 namespace {
-
-const uint64_t kEpochDelta = 116444736000000000ULL;
 
 struct Search {
   std::string folder;              // host path of the folder
@@ -26,14 +25,6 @@ struct Search {
 std::mutex gLock;
 std::map<uintptr_t, std::unique_ptr<Search>> gSearches;
 uintptr_t gNextHandle = 0x5000;
-
-FILETIME ToFileTime(const struct timespec& t) {
-  int64_t ticks = static_cast<int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100 +
-                  static_cast<int64_t>(kEpochDelta);
-  if (ticks < 0) ticks = 0;
-  const uint64_t u = static_cast<uint64_t>(ticks);
-  return FILETIME{static_cast<DWORD>(u), static_cast<DWORD>(u >> 32)};
-}
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

@@ -71,11 +71,6 @@ void* Open(const std::string& file, int extra) {
   return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | extra);
 }
 
-std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The file of a loaded module whose base name equals the name regardless of case, or "".
 std::string LoadedByBaseName(const std::string& name) {
   struct Search {
@@ -86,7 +81,9 @@ std::string LoadedByBaseName(const std::string& name) {
       [](struct dl_phdr_info* info, size_t, void* data) -> int {
         Search* s = static_cast<Search*>(data);
         if (!info->dlpi_name || !*info->dlpi_name) return 0;  // the program itself
-        if (strcasecmp(BaseName(info->dlpi_name).c_str(), s->name->c_str()) != 0) return 0;
+        const char* slash = strrchr(info->dlpi_name, '/');
+        const char* base = slash ? slash + 1 : info->dlpi_name;
+        if (strcasecmp(base, s->name->c_str()) != 0) return 0;
         s->found = info->dlpi_name;
         return 1;
       },

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace smbios {
@@ -91,8 +92,13 @@ class StructureView {
   size_t TotalSize() const {
     size_t n = length();
     if (!HasHeader() || n < kHeaderSize || n > available_) return 0;
-    for (size_t p = n; available_ - p >= 2; ++p) {
-      if (data_[p] == 0 && data_[p + 1] == 0) return p + 2;
+    // From one NUL to the next (each with a byte after it) until two come together.
+    for (size_t p = n; available_ - p >= 2;) {
+      const void* nul = memchr(data_ + p, 0, available_ - p - 1);
+      if (!nul) return 0;
+      p = static_cast<size_t>(static_cast<const uint8_t*>(nul) - data_);
+      if (data_[p + 1] == 0) return p + 2;
+      p += 2;  // the byte after the NUL starts a string: no pair begins there
     }
     return 0;
   }

@@ -55,8 +55,10 @@ void SayLine(const std::string& line) { fprintf(stderr, "tavilon-info: %s\n", li
 
 void CommandContext::Say(const std::string& line) const { SayLine(line); }
 
-ToolCli::ToolCli(CLI::App& app, int argc, char** argv)
-    : app_(app), arguments_(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)) {
+ToolCli::ToolCli(CLI::App& app, int argc, char** argv, bool everyCommand)
+    : app_(app),
+      everyCommand_(everyCommand),
+      arguments_(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)) {
   app_.allow_extras();
   app_.require_subcommand(0, 1);
 }
@@ -120,7 +122,11 @@ bool ToolCli::Named(const std::string& name) const {
 }
 
 void ToolCli::AddListed(const std::string& name, const std::string& description) {
-  app_.add_subcommand(name, description)->allow_extras();
+  if (everyCommand_) app_.add_subcommand(name, description)->allow_extras();
+}
+
+int ToolCli::Usage(const std::string& line) const {
+  return everyCommand_ ? UsageError(line) : kParseAgain;
 }
 
 CLI::App* ToolCli::Add(const std::string& name, unsigned shared,
@@ -149,6 +155,7 @@ int ToolCli::Run(int argc, char** argv) {
   try {
     app_.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
+    if (!everyCommand_) return kParseAgain;
     // The help of the command named, or the tool's.
     const CLI::App* shown = &app_;
     for (const Command& c : commands_)
@@ -157,20 +164,20 @@ int ToolCli::Run(int argc, char** argv) {
     fputs(text.c_str(), stdout);
     return fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
   } catch (const CLI::ParseError& e) {
-    return UsageError(UsageLine(e));
+    return everyCommand_ ? UsageError(UsageLine(e)) : kParseAgain;
   }
   for (const Command& c : commands_) {
     if (!c.app->parsed()) continue;
-    if (!c.app->remaining().empty()) return UsageError(ExtraLine(c.app->remaining(), *c.app, &app_));
-    if (!app_.remaining().empty()) return UsageError(ExtraLine(app_.remaining(), app_, nullptr));
+    if (!c.app->remaining().empty()) return Usage(ExtraLine(c.app->remaining(), *c.app, &app_));
+    if (!app_.remaining().empty()) return Usage(ExtraLine(app_.remaining(), app_, nullptr));
     // Options of the tree given before the command's name do not apply to it.
     for (const CLI::Option* o : app_.get_options()) {
       if (o->count() > 0 && !c.app->get_option_no_throw(o->get_name()))
-        return UsageError(o->get_name() + " does not apply to " + c.app->get_name());
+        return Usage(o->get_name() + " does not apply to " + c.app->get_name());
     }
     return RunCommand(c);
   }
-  if (!app_.remaining().empty()) return UsageError(ExtraLine(app_.remaining(), app_, nullptr));
+  if (!app_.remaining().empty()) return Usage(ExtraLine(app_.remaining(), app_, nullptr));
   return RunCommand(default_);
 }
 
@@ -188,8 +195,9 @@ int ToolCli::RunCommand(const Command& command) {
   return command.run(context);
 }
 
-int main(int argc, char** argv) {
-  PrepareStandardStreams();
+namespace {
+
+int RunTool(int argc, char** argv, bool everyCommand) {
   CLI::App app("", "tavilon-info");
   app.footer(
       "Without a subcommand: loads the TAVILON plug-in through its exports, serves its host\n"
@@ -200,7 +208,15 @@ int main(int argc, char** argv) {
       "\n"
       "Exit status: 0 done, 1 an input could not be read or an output not written,\n"
       "2 wrong usage.");
-  ToolCli cli(app, argc, argv);
+  ToolCli cli(app, argc, argv, everyCommand);
   RegisterCommands(cli);
   return cli.Run(argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PrepareStandardStreams();
+  const int status = RunTool(argc, argv, false);
+  return status != kParseAgain ? status : RunTool(argc, argv, true);
 }

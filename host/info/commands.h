@@ -87,15 +87,25 @@ struct CommandContext {
 
 using CommandRun = std::function<int(CommandContext&)>;
 
+// What ToolCli::Run answers when the command line must be parsed again with every command
+// listed (see ToolCli).
+constexpr int kParseAgain = -1;
+
+// The tool's command line. A run of the tree needs none of the subcommands, so the first
+// parse is made with only the subcommands the command line names (everyCommand false);
+// when it asks for help, holds a mistake or leaves an argument over, Run answers
+// kParseAgain before running anything, and the command line is parsed again by a ToolCli
+// listing every command, whose help and messages are then the tool's.
 class ToolCli {
  public:
-  ToolCli(CLI::App& app, int argc, char** argv);
+  ToolCli(CLI::App& app, int argc, char** argv, bool everyCommand = true);
   // Adds the subcommand, with its line of kCommands; answers its app for options of its
   // own. formats: the values --format takes (the first is the default) when shared holds
   // kSharedFormat.
   CLI::App* Add(const std::string& name, unsigned shared, std::vector<std::string> formats,
                 CommandRun run);
-  // A subcommand whose name is not on the command line: listed by --help, nothing more.
+  // A subcommand whose name is not on the command line: listed by --help, nothing more
+  // (and only by a ToolCli listing every command).
   void AddListed(const std::string& name, const std::string& description);
   // Whether an argument of the command line is the name.
   bool Named(const std::string& name) const;
@@ -104,7 +114,7 @@ class ToolCli {
   // Adds the shared options to an app (the default command's or a subcommand's).
   void AddShared(CLI::App* app, unsigned shared, const std::vector<std::string>& formats);
 
-  // Parses and runs the chosen command; answers the exit status.
+  // Parses and runs the chosen command; answers the exit status, or kParseAgain.
   int Run(int argc, char** argv);
 
   CommonOptions& common() { return common_; }
@@ -119,8 +129,12 @@ class ToolCli {
     CommandRun run;
   };
   int RunCommand(const Command& command);
+  // A usage error: kParseAgain when not every command is listed, otherwise the line is
+  // said and the status is kExitUsage.
+  int Usage(const std::string& line) const;
 
   CLI::App& app_;
+  bool everyCommand_;
   std::vector<std::string> arguments_;
   CommonOptions common_;
   std::vector<Command> commands_;

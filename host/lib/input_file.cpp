@@ -1,7 +1,7 @@
 #include "host/lib/input_file.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -26,8 +26,12 @@ bool CheckInputFile(const std::string& path, std::string* error) {
   return true;
 }
 
-bool ReadInputFile(const std::string& path, std::string* bytes, std::string* error,
-                   size_t limit) {
+namespace {
+
+// Reads the whole file into bytes (a std::string or a byte vector) with one buffer the size
+// the file reports, grown when the file has grown since, never beyond limit bytes.
+template <class Bytes>
+bool ReadWhole(const std::string& path, Bytes* bytes, std::string* error, size_t limit) {
   bytes->clear();
   if (!CheckInputFile(path, error)) return false;
   std::error_code ec;
@@ -36,22 +40,41 @@ bool ReadInputFile(const std::string& path, std::string* bytes, std::string* err
   const std::string tooLarge =
       path + ": larger than the input limit of " + std::to_string(limit) + " bytes";
   if (size > limit) return Fail(error, tooLarge);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(error, path + ": cannot open the file");
-  // Read in blocks up to the limit: the file may have grown since its size was asked.
-  char block[65536];
-  while (in) {
-    in.read(block, sizeof block);
-    const size_t got = static_cast<size_t>(in.gcount());
-    if (got > limit - bytes->size()) {
-      bytes->clear();
-      return Fail(error, tooLarge);
+  FILE* file = fopen(path.c_str(), "rb");
+  if (!file) return Fail(error, path + ": cannot open the file");
+  // The reads go straight into the buffer: no stdio buffer in between.
+  setvbuf(file, nullptr, _IONBF, 0);
+  // One byte more than the size asked tells whether the file has grown since.
+  bytes->resize(static_cast<size_t>(size) + 1);
+  size_t have = 0;
+  bool grown = false;
+  for (;;) {
+    have += fread(&(*bytes)[have], 1, bytes->size() - have, file);
+    if (have < bytes->size()) break;  // the end of the file, or an error
+    if (have > limit) {
+      grown = true;
+      break;
     }
-    bytes->append(block, got);
+    bytes->resize(bytes->size() > limit - bytes->size() ? limit + 1 : 2 * bytes->size());
   }
-  if (in.bad()) {
+  const bool failed = ferror(file) != 0;
+  fclose(file);
+  if (grown || failed) {
     bytes->clear();
-    return Fail(error, path + ": cannot read the file");
+    return Fail(error, grown ? tooLarge : path + ": cannot read the file");
   }
+  bytes->resize(have);
   return true;
+}
+
+}  // namespace
+
+bool ReadInputFile(const std::string& path, std::string* bytes, std::string* error,
+                   size_t limit) {
+  return ReadWhole(path, bytes, error, limit);
+}
+
+bool ReadInputFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error,
+                   size_t limit) {
+  return ReadWhole(path, bytes, error, limit);
 }

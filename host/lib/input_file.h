@@ -3,7 +3,9 @@
 // file is refused with a message instead of blocking the program or exhausting memory.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // 64 MiB: far above any real SMBIOS table, dump or answer file (the largest tables seen
 // are some tens of kilobytes).
@@ -17,4 +19,6 @@ bool CheckInputFile(const std::string& path, std::string* error);
 // The whole file into bytes, after the check above; a file longer than limit bytes is
 // refused. false with error naming the file.
 bool ReadInputFile(const std::string& path, std::string* bytes, std::string* error,
+                   size_t limit = kInputFileLimit);
+bool ReadInputFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error,
                    size_t limit = kInputFileLimit);

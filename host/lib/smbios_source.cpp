@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "collectors/smbios_reader.h"
 #include "host/lib/entry_server.h"
@@ -56,9 +57,9 @@ void SmbiosTable::Reset() {
 
 bool SmbiosTable::LoadFile(const std::string& path, std::string* error) {
   Reset();
-  std::string text;
-  if (!ReadInputFile(path, &text, error)) return false;
-  return LoadBytes(std::vector<uint8_t>(text.begin(), text.end()), path, error);
+  std::vector<uint8_t> bytes;
+  if (!ReadInputFile(path, &bytes, error)) return false;
+  return LoadBytes(std::move(bytes), path, error);
 }
 
 bool SmbiosTable::LoadBytes(std::vector<uint8_t> bytes, const std::string& name,
@@ -118,9 +119,10 @@ bool SmbiosTable::LoadBytes(std::vector<uint8_t> bytes, const std::string& name,
                     std::to_string(size - address) + " bytes present");
     length = size - address;
   }
-  std::vector<uint8_t> table(bytes.begin() + static_cast<std::ptrdiff_t>(address),
-                             bytes.begin() + static_cast<std::ptrdiff_t>(address + length));
-  if (!LoadRaw(std::move(table), error)) {
+  // The table is cut out of the file's bytes in place.
+  bytes.resize(static_cast<size_t>(address + length));
+  bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(address));
+  if (!LoadRaw(std::move(bytes), error)) {
     return Fail(error, name + ": " + (error ? *error : std::string("unusable table")));
   }
   version_ = version;
@@ -139,6 +141,9 @@ bool SmbiosTable::LoadRaw(std::vector<uint8_t> table, std::string* error) {
 void SmbiosTable::Walk() {
   const uint8_t* base = table_.data();
   size_t offset = 0;
+  // Room for structures of 16 bytes on average (real tables average twice that), so that
+  // the list is seldom copied while it grows.
+  structures_.reserve(table_.size() / 16 + 1);
   while (offset < table_.size()) {
     size_t left = table_.size() - offset;
     if (left < kHeaderSize) {

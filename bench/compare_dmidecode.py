@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Whole-process comparison of tavilon-info with dmidecode on the same SMBIOS dump.
 
-    compare_dmidecode.py TOOL TABLE [PAIRS]
+    compare_dmidecode.py TOOL TABLE [PAIRS [FLOOR]]
 
 Runs `TOOL --smbios TABLE --format json` and `dmidecode --from-dump TABLE -t 0 -t 1 -t 2 -t 3`
 side by side, PAIRS times each in alternation (so both see the same machine load), with
 their output sent to /dev/null, and prints per program the median wall time, the median
 CPU time (user + system) and the median count of page faults (minor + major), then the ratio
 of the wall-time medians. `TOOL --help` is timed as well: the program's start-up alone.
+FLOOR (bench/floor/startup_floor) is the tool's command-line parse and module loads without
+any of its work: its ratio to dmidecode is the least the tool's can be.
 """
 import os
 import shutil
@@ -21,6 +23,7 @@ def main():
         raise SystemExit(__doc__)
     tool, table = os.path.abspath(sys.argv[1]), sys.argv[2]
     pairs = int(sys.argv[3]) if len(sys.argv) > 3 else 200
+    floor = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else None
     dmidecode = shutil.which("dmidecode") or next(
         (p for p in ("/usr/sbin/dmidecode", "/sbin/dmidecode") if os.path.exists(p)), None)
     if not dmidecode:
@@ -31,14 +34,19 @@ def main():
                                           "-t", "2", "-t", "3"],
         "tavilon-info --help (start-up)": [tool, "--help"],
     }
+    if floor:
+        programs["parse and module loads alone"] = [floor, "--smbios", table, "--format", "json"]
     results = medians(programs, pairs, "compare_dmidecode")
     print("table %s, %d runs each (medians)" % (os.path.basename(table), pairs))
     for name, (wall, cpu, faults) in results.items():
         print("  %-32s %7.3f ms wall  %7.3f ms CPU  %6d page faults" %
               (name, wall * 1e3, cpu * 1e3, faults))
-    ratio = (results["tavilon-info --format json"][0] /
-             results["dmidecode -t 0 -t 1 -t 2 -t 3"][0])
+    dmidecode_wall = results["dmidecode -t 0 -t 1 -t 2 -t 3"][0]
+    ratio = results["tavilon-info --format json"][0] / dmidecode_wall
     print("  ratio tavilon-info / dmidecode  %7.2f" % ratio)
+    if floor:
+        print("  ratio parse and loads / dmidecode %5.2f" %
+              (results["parse and module loads alone"][0] / dmidecode_wall))
 
 
 if __name__ == "__main__":

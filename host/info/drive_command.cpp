@@ -1,7 +1,5 @@
 #include "host/info/drive_command.h"
 
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 
 #include "host/info/commands.h"

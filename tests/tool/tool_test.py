@@ -220,9 +220,13 @@ def case_help(ctx):
         check(rc == 0, "%s: exit %d" % (flag, rc))
         text = out.decode()
         check(text.startswith("Usage: tavilon-info"), "%s: usage text" % flag)
-        for word in ("--smbios", "--wmi", "--bios-ext", "--registry", "--machine", "capture",
+        for word in ("--smbios", "--wmi", "--bios-ext", "--registry", "--machine",
                      "--format", "--width", "--output", "--log"):
             check(word in text, "--help names %s" % word)
+        # Every subcommand has its line, in the order of the tool's list.
+        listed = re.findall(r"^  ([a-z]+) {2,}\S", text.split("Subcommands:", 1)[-1], re.M)
+        check(listed == ["capture", "file", "drivers", "os", "expand", "drive", "model", "cpu",
+                         "hexdump"], "%s lists the subcommands: %r" % (flag, listed))
         check(err == "", "--help writes nothing to stderr")
 
 

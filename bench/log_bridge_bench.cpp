@@ -25,4 +25,11 @@ void BM_LogDebugNoModule(benchmark::State& state) {
 }
 BENCHMARK(BM_LogDebugNoModule);
 
+// One debugger-output call, as clearing an item writes seven for each child it destroys:
+// what the clearing trace of a tree costs a text.
+void BM_OutputDebugString(benchmark::State& state) {
+  for (auto _ : state) OutputDebugStringA("SMBIOSGetMachineInfo");
+}
+BENCHMARK(BM_OutputDebugString);
+
 }  // namespace

@@ -8,11 +8,9 @@
 //   startup_floor --smbios TABLE --format json
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <string>
 
-#include "host/lib/module_loader.h"
-#include "tav/platform.h"
+#include "bench/floor/load_modules.h"
 
 int main(int argc, char** argv) {
   CLI::App app("the start-up of tavilon-info's tree, without its work", "startup_floor");
@@ -25,12 +23,5 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
-  HMODULE logModule = LoadLibraryExA(TAV_FLOOR_LOG_MODULE, nullptr, 0);
-  TavilonModule module;
-  std::string error;
-  const bool loaded = logModule && module.Load(&error, TAV_FLOOR_PLUGIN);
-  if (!loaded) fprintf(stderr, "startup_floor: cannot load the modules: %s\n", error.c_str());
-  module.Unload();
-  if (logModule) FreeLibrary(logModule);
-  return loaded ? 0 : 1;
+  return LoadTheModules() ? 0 : 1;
 }

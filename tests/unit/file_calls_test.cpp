@@ -2,8 +2,10 @@
 // system under Wine and on our own layer, over fixtures reached by Win32 paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -66,6 +68,51 @@ TEST_F(FileCalls, AttributesFindComponentsWithoutRegardToCaseOrSeparator) {
   // ".." stops at the root of the drive.
   EXPECT_EQ(Attributes("C:\\..\\..\\"), dir);
   EXPECT_EQ(Attributes(""), (Attr{INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND}));
+}
+
+// The names a search answers, in order.
+std::vector<std::string> FoundNames(const std::string& pattern, DWORD* error) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  SetLastError(0);
+  HANDLE h = FindFirstFileA(pattern.c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) {
+    *error = GetLastError();
+    return names;
+  }
+  do {
+    names.push_back(data.cFileName);
+  } while (FindNextFileA(h, &data));
+  *error = GetLastError();
+  FindClose(h);
+  return names;
+}
+
+TEST_F(FileCalls, FindAnswersEveryEntryOrTheOneNamedWithoutRegardToCase) {
+  // "テスト.txt": the host names it in its own characters, the ANSI calls in code page 932.
+  const std::string dbcs = "\x83\x65\x83\x58\x83\x67.txt";
+  std::ofstream(std::filesystem::path(folder_.host()) /
+                std::filesystem::u8path("\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88.txt"))
+      << "dbcs";
+  DWORD error = 0;
+  std::vector<std::string> all = FoundNames(folder_.Win32("*"), &error);
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(all, (std::vector<std::string>{".", "..", "Sub", "data.bin", dbcs}));
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_NO_MORE_FILES));
+  const struct {
+    std::string name;
+    std::vector<std::string> found;
+    DWORD error;
+  } cases[] = {
+      {"DATA.BIN", {"data.bin"}, ERROR_NO_MORE_FILES},
+      {dbcs, {dbcs}, ERROR_NO_MORE_FILES},
+      {"\x83\x65\x83\x58\x83\x67.TXT", {dbcs}, ERROR_NO_MORE_FILES},
+      {"missing.bin", {}, ERROR_FILE_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FoundNames(folder_.Win32(c.name), &error), c.found) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
 }
 
 TEST_F(FileCalls, CreateFileReadsSeeksAndSizesAnExistingFile) {

@@ -1,7 +1,7 @@
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -25,17 +25,6 @@ struct Search {
 std::mutex gLock;
 std::map<uintptr_t, std::unique_ptr<Search>> gSearches;
 uintptr_t gNextHandle = 0x5000;
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Fills data for the next name that can still be looked at; false at the end.
 bool Fill(Search& s, LPWIN32_FIND_DATAA data) {
@@ -87,10 +76,10 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
   }
   auto search = std::make_unique<Search>();
   search->folder = resolved.host;
-  const std::string wanted = Utf8ToAnsi(last);
+  // The name asked for, in the host's own characters: ASCII letters match in either case.
+  const std::string wanted = AnsiToUtf8(last);
   while (struct dirent* e = readdir(dir)) {
-    std::string name = e->d_name;
-    if (all || EqualNoCase(Utf8ToAnsi(name), wanted)) search->names.push_back(name);
+    if (all || strcasecmp(e->d_name, wanted.c_str()) == 0) search->names.push_back(e->d_name);
   }
   closedir(dir);
   if (!Fill(*search, data)) {

@@ -16,8 +16,7 @@ UINT Answer(const std::string& text, LPSTR buffer, UINT size) {
   return needed;
 }
 
-std::string WindowsFolder() {
-  const bool family9x = SystemIsWin9xFamily();
+std::string WindowsFolder(bool family9x) {
   const char* key = family9x ? "SOFTWARE\\Microsoft\\Windows\\CurrentVersion"
                              : "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
   std::string root;
@@ -72,17 +71,19 @@ bool Variable(const char* name, std::string* value) {
 
 }  // namespace
 
-UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return Answer(WindowsFolder(), buffer, size); }
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
+  return Answer(WindowsFolder(SystemIsWin9xFamily()), buffer, size);
+}
 
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
-  const std::string folder = WindowsFolder() + (SystemIsWin9xFamily() ? "\\SYSTEM" : "\\system32");
-  return Answer(folder, buffer, size);
+  const bool family9x = SystemIsWin9xFamily();
+  return Answer(WindowsFolder(family9x) + (family9x ? "\\SYSTEM" : "\\system32"), buffer, size);
 }
 
 DWORD GetTempPathA(DWORD size, LPSTR buffer) {
   std::string value;
   if (!Variable("TMP", &value) && !Variable("TEMP", &value) && !Variable("USERPROFILE", &value)) {
-    value = WindowsFolder();
+    value = WindowsFolder(SystemIsWin9xFamily());
   }
   if (value.size() >= MAX_PATH) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
@@ -94,10 +95,5 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return 0;
   }
-  const DWORD needed = static_cast<DWORD>(path.size() + 1);
-  if (buffer && size >= needed) {
-    memcpy(buffer, path.c_str(), needed);
-    return needed - 1;
-  }
-  return needed;
+  return Answer(path, buffer, size);
 }

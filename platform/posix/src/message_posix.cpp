@@ -10,7 +10,8 @@ struct Message {
   const char* text;
 };
 
-// The system error codes that the library and this layer can leave behind.
+// Texts for the system error codes the library reports most; any other code has no text
+// here (FormatMessageA answers ERROR_MR_MID_NOT_FOUND, as for a code the system does not know).
 const Message kMessages[] = {
     {ERROR_SUCCESS, "The operation completed successfully."},
     {ERROR_FILE_NOT_FOUND, "The file cannot be found."},

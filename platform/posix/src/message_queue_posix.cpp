@@ -103,18 +103,6 @@ BOOL PostThreadMessageA(DWORD thread, UINT message, WPARAM wParam, LPARAM lParam
   return Post(thread, nullptr, message, wParam, lParam);
 }
 
-BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  {
-    std::lock_guard<std::mutex> guard(Lock());
-    OwnQueue();
-  }
-  return Post(GetCurrentThreadId(), nullptr, message, wParam, lParam);
-}
-
 void PostQuitMessage(int exitCode) {
   std::lock_guard<std::mutex> guard(Lock());
   Queue& q = OwnQueue();

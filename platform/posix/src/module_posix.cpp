@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -67,7 +68,7 @@ std::string ResolvePath(const std::string& path) {
   return FindNoCase(dir, path.substr(slash + 1));
 }
 
-void* Open(const std::string& file, int extra) {
+void* Open(const std::string& file, int extra = 0) {
   return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | extra);
 }
 
@@ -101,11 +102,10 @@ constexpr DWORD kSearchFlags = LOAD_LIBRARY_SEARCH_APPLICATION_DIR |
                                LOAD_LIBRARY_SEARCH_USER_DIRS | LOAD_LIBRARY_SEARCH_SYSTEM32 |
                                LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
 
-// Finds and opens a module as LoadLibraryExA does with the flags; extra is RTLD_NOLOAD for
-// a lookup. Without search flags: a module already loaded with the base name, then the
+// Finds and opens a module as LoadLibraryExA does with the flags. Without search flags: a module already loaded with the base name, then the
 // program's folder, the loader's own search path and the current directory. With them:
 // the loaded module, then only the folders they name.
-void* Locate(LPCSTR name, DWORD flags, int extra) {
+void* Locate(LPCSTR name, DWORD flags) {
   if (!name || !*name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -114,12 +114,12 @@ void* Locate(LPCSTR name, DWORD flags, int extra) {
   void* handle = nullptr;
   if (HasSeparator(name)) {
     std::string path = ResolvePath(file);
-    if (!path.empty()) handle = Open(path, extra);
+    if (!path.empty()) handle = Open(path);
   } else {
     // As on Windows, a module already in memory with the name is the one answered,
     // whichever folder it came from.
     const std::string loaded = LoadedByBaseName(file);
-    if (!loaded.empty()) handle = Open(loaded, RTLD_NOLOAD | extra);
+    if (!loaded.empty()) handle = Open(loaded, RTLD_NOLOAD);
     if (!handle && (flags & kSearchFlags) != 0) {
       const bool application = (flags & (LOAD_LIBRARY_SEARCH_APPLICATION_DIR |
                                          LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)) != 0;
@@ -128,20 +128,20 @@ void* Locate(LPCSTR name, DWORD flags, int extra) {
       // No folders are ever added with AddDllDirectory here: the user folders are none.
       if (application) {
         std::string path = FindNoCase(ProgramDirectory(), file);
-        if (!path.empty()) handle = Open(path, extra);
+        if (!path.empty()) handle = Open(path);
       }
       if (!handle && system) {
         const std::string dir = SystemDirectory();
         std::string path = dir.empty() ? std::string() : FindNoCase(dir, file);
-        if (!path.empty()) handle = Open(path, extra);
+        if (!path.empty()) handle = Open(path);
       }
     } else if (!handle) {
       std::string path = FindNoCase(ProgramDirectory(), file);
-      if (!path.empty()) handle = Open(path, extra);
-      if (!handle) handle = Open(file, extra);  // the loader's own search path
+      if (!path.empty()) handle = Open(path);
+      if (!handle) handle = Open(file);  // the loader's own search path
       if (!handle) {
         path = FindNoCase(".", file);
-        if (!path.empty()) handle = Open(path, extra);
+        if (!path.empty()) handle = Open(path);
       }
     }
   }
@@ -153,13 +153,10 @@ void* Locate(LPCSTR name, DWORD flags, int extra) {
 
 HMODULE LoadLibraryExA(LPCSTR name, HANDLE, DWORD flags) {
   if (HMODULE system = FindSystemModule(name)) return system;
-  return static_cast<HMODULE>(Locate(name, flags, 0));
+  return static_cast<HMODULE>(Locate(name, flags));
 }
 
-HMODULE LoadLibraryA(LPCSTR name) {
-  if (HMODULE system = FindSystemModule(name)) return system;
-  return static_cast<HMODULE>(Locate(name, 0, 0));
-}
+HMODULE LoadLibraryA(LPCSTR name) { return LoadLibraryExA(name, nullptr, 0); }
 
 BOOL FreeLibrary(HMODULE module) {
   if (IsSystemModule(module)) return TRUE;  // the layer's own modules stay

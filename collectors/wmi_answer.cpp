@@ -5,7 +5,7 @@
 #include "frame/log_bridge.h"
 #include "items/info_item.h"
 #include "items/text_cut.h"
-#include "tav/platform.h"
+#include "textutil/ansi_text.h"
 
 namespace {
 
@@ -15,26 +15,9 @@ bool IsKind(const CInfoItem* item, uint32_t kind) {
   return (item->attributes() & kKindMask) == kind;
 }
 
-bool IsWhite(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-bool IsLead(char c) { return IsDBCSLeadByte(static_cast<BYTE>(c)) != 0; }
-
-// Leading and trailing single-byte white space removed; the trail byte of a double-byte
-// character is never taken for white space.
+// Leading and trailing white space removed; double-byte characters stay whole.
 std::string Trim(const std::string& text) {
-  size_t begin = 0;
-  while (begin < text.size() && IsWhite(static_cast<unsigned char>(text[begin]))) ++begin;
-  size_t end = begin;  // one past the last byte that is not white space
-  for (size_t i = begin; i < text.size();) {
-    if (IsLead(text[i]) && i + 1 < text.size()) {
-      i += 2;
-      end = i;
-    } else {
-      if (!IsWhite(static_cast<unsigned char>(text[i]))) end = i + 1;
-      ++i;
-    }
-  }
-  return text.substr(begin, end - begin);
+  return std::string(textutil::Trimmed(text, textutil::AnsiLeadBytes()));
 }
 
 }  // namespace
@@ -109,7 +92,7 @@ std::string GetListPropertyFirst(const CInfoItem* node, const std::string& name)
   const std::string text = Trim(std::string(child->value()));
   size_t open = std::string::npos;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (IsLead(text[i])) {
+    if (textutil::AnsiLeadBytes().CharLength(text, i) == 2) {
       ++i;  // the trail byte is part of the character, never a quote
       continue;
     }

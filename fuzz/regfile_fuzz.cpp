@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<RegFileEntry> entries;
   std::string error;
   const bool ok = ParseRegFileText(bytes, "fuzz.reg", &entries, &error);
-  if (ok != error.empty() && !ok) abort();
+  if (!ok && error.empty()) abort();
   if (!ok && !entries.empty()) abort();
   for (const RegFileEntry& e : entries) {
     for (const std::string& name : e.path) {

@@ -4,17 +4,17 @@
     check_layout.py SOURCE_DIR
 
 A folder "includes" another when one of its own files (not those of its subfolders)
-includes a header of the other by its path from the source root. The one pair allowed is
-frame/ and collectors/: the exports in frame/exports.cpp run the pipeline. Exits 1 naming
-each pair of folders that include each other, with one include of each direction.
+includes a header of the other by its path from the source root. The includes of
+frame/exports.cpp do not count: the exports run the pipeline in collectors/, which includes
+frame/. Exits 1 naming each pair of folders that include each other, with one include of
+each direction.
 """
 import os
 import re
 import sys
 
-ALLOWED = {("collectors", "frame")}
 ALLOWED_FILES = {"frame/exports.cpp"}
-SKIP = {"build", ".git", "tests", "bench", "fuzz"}
+SKIP = {"build", ".git"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -42,7 +42,7 @@ def main():
                 edges.setdefault((rel, target), "%s includes %s" % (relfile, header))
     bad = []
     for (a, b), example in sorted(edges.items()):
-        if a < b and (b, a) in edges and (a, b) not in ALLOWED:
+        if a < b and (b, a) in edges:
             bad.append("%s and %s include each other: %s; %s" % (a, b, example, edges[(b, a)]))
     for line in bad:
         print(line)

@@ -47,14 +47,14 @@ TEST(TextConvert, AnswerTextsInTheItemCodePageWhateverTheSystemCodePage) {
   WmiAnswers answers;
   std::string error;
   ASSERT_TRUE(answers.LoadFile(path, &error)) << error;
-  CInfoItem* tree = answers.Query("", "Win32_ComputerSystem");
+  ItemPtr tree(answers.Query("", "Win32_ComputerSystem"));
   ASSERT_NE(tree, nullptr);
   ASSERT_NE(tree->first_child(), nullptr);
   const CInfoItem* model = tree->first_child()->FindChild("Model");
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->value(), "\x8b\x40\x8e\xed");
   EXPECT_EQ(ItemTextToUtf8(model->value()), "\xe6\xa9\x9f\xe7\xa8\xae");
-  DestroyItem(tree);
+  tree.reset();
   RemovePath(path);
 }
 

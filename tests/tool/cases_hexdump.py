@@ -79,7 +79,7 @@ def case_hexdump_errors(ctx):
         (["hexdump", path, "--offset", "-1"], 2, r"--offset must be a byte offset"),
         (["hexdump", path, "--offset", "0x"], 2, r"--offset must be a byte offset"),
         (["hexdump", path, "--count", "99999999999999999999"], 2, r"--count must be"),
-        (["hexdump", path, "--format", "json"], 2, r"(unknown option --format|--format does not apply to hexdump)"),
+        (["hexdump", path, "--format", "json"], 2, r"--format does not apply to hexdump"),
         (["hexdump", missing], 1, re.escape(missing) + r": cannot read the file"),
         (["hexdump", ctx.path(ctx.tmp)], 1, r".*: is a folder, not a file"),
     ]

@@ -63,10 +63,9 @@ def case_project_tables(ctx):
         outputs = []
         for suffix in (".dmi", ".dump"):
             table = os.path.join(data_dir(ctx), name + suffix)
-            out, stored, tree = json_and_stored(ctx, ["--smbios", ctx.path(table)],
-                                                name + suffix)
+            out, stored, tree, err = json_and_stored(ctx, ["--smbios", ctx.path(table)],
+                                                     name + suffix)
             outputs.append((out, stored))
-            _, err = ctx.run_ok("--smbios", ctx.path(table), "--format", "json")
             if name in NOTES:
                 check(re.fullmatch(r"tavilon-info: \S*%s: %s\n" % (re.escape(name + suffix),
                                                                    NOTES[name]), err),

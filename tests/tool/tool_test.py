@@ -197,15 +197,16 @@ def child(tree, name):
 
 
 def json_and_stored(ctx, sources, stem):
-    """Runs both formats on the sources; checks they agree; answers (json bytes, stored)."""
-    out, _ = ctx.run_ok(*sources, "--format", "json")
+    """Runs both formats on the sources; checks they agree; answers (json bytes, stored,
+    tree, what the JSON run wrote to stderr)."""
+    out, err = ctx.run_ok(*sources, "--format", "json")
     tree = check_json_tree(out)
     stored_path = ctx.temp(stem + ".stored")
     ctx.run_ok(*sources, "--format", "stored", "--output", ctx.path(stored_path))
     with open(stored_path, "rb") as f:
         stored = f.read()
     compare_stored_with_json(decode_stored(stored), tree)
-    return out, stored, tree
+    return out, stored, tree, err
 
 
 def sha_line(data):
@@ -295,7 +296,7 @@ def case_sample_text(ctx):
 
 
 def case_sample_json(ctx):
-    out, stored, tree = json_and_stored(ctx, sample_args(ctx), "sample")
+    out, stored, tree, _ = json_and_stored(ctx, sample_args(ctx), "sample")
     ctx.compare_expected("sample-%s.json" % ctx.platform, out)
     ctx.compare_expected("sample-%s.stored.sha256" % ctx.platform, sha_line(stored))
     # What the capture holds reaches the tree through each of the entries.
@@ -315,7 +316,7 @@ def case_pinned(ctx):
     ctx.need_corpus()
     for name in PINNED_TABLES:
         table = os.path.join(ctx.corpus, "smbios", name)
-        out, stored, _ = json_and_stored(ctx, ["--smbios", ctx.path(table)], name)
+        out, stored, _, _ = json_and_stored(ctx, ["--smbios", ctx.path(table)], name)
         ctx.compare_expected("corpus/%s.json" % name, out)
         ctx.compare_expected("corpus/%s.stored.sha256" % name, sha_line(stored))
 
@@ -329,7 +330,7 @@ def case_sweep(ctx):
     check(names, "no tables in the corpus")
 
     def one(name):
-        out, _, _ = json_and_stored(ctx, ["--smbios", ctx.path(os.path.join(folder, name))],
+        out, _, _, _ = json_and_stored(ctx, ["--smbios", ctx.path(os.path.join(folder, name))],
                                     name)
         return name, out
 

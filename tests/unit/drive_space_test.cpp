@@ -173,19 +173,16 @@ TEST(DriveSpace, RealDriveMatchesTheBasicQuery) {
   ASSERT_TRUE(GetDiskFreeSpaceA("C:\\", &s, &b, &f, &t));
   ULARGE_INTEGER available, bytes;
   ASSERT_TRUE(GetDiskFreeSpaceExA("C:\\", &available, &bytes, nullptr));
+  // Both builds are NT systems: the basic query answers.
   OSVERSIONINFOA version = {};
   version.dwOSVersionInfoSize = sizeof version;
   ASSERT_TRUE(GetVersionExA(&version));
-  if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
-    EXPECT_EQ(answer, 0);
-    EXPECT_EQ(cluster, static_cast<int32_t>(s * b));
-    EXPECT_DOUBLE_EQ(total, double(s) * b * t / kMB);
-    // Free space may change between the two queries.
-    EXPECT_NEAR(free, double(s) * b * f / kMB, 64);
-  } else {
-    EXPECT_EQ(answer, 1);
-    EXPECT_DOUBLE_EQ(total, double(bytes.QuadPart) / kMB);
-  }
+  ASSERT_EQ(version.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(cluster, static_cast<int32_t>(s * b));
+  EXPECT_DOUBLE_EQ(total, double(s) * b * t / kMB);
+  // Free space may change between the two queries.
+  EXPECT_NEAR(free, double(s) * b * f / kMB, 64);
   EXPECT_EQ(GetDriveSpace("Q:\\", &total, &free, &cluster), 0);
   EXPECT_EQ(total + free + cluster, 0);
 }

@@ -1,6 +1,7 @@
-// The POSIX layer's own rules where no Windows counterpart exists: the drive map, write
-// access refused, the host environment in UTF-8, DOS dates past 2107. (The Win32 meaning
-// of the calls is checked on both builds in file_calls_test.cpp.)
+// The POSIX layer's own rules: the drive map, write access refused and the host environment
+// in UTF-8, which have no Windows counterpart, and DOS dates past 2107, which Windows
+// refuses and Wine 8 answers wrapped. (The Win32 meaning of the calls is checked on both
+// builds in file_calls_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -105,7 +105,7 @@ TEST(ItemSort, EverySortGivesTheOrderOfTheInsertionProcedure) {
     }
     for (Sort sort : sorts) {
       for (int caseSensitive : {0, 1}) {
-        std::unique_ptr<CInfoItem> actual(WithChildren(names));
+        ItemPtr actual(WithChildren(names));
         size_t i = 0;
         for (CInfoItem* child : actual->children()) child->set_attributes(attributes[i++]);
         const std::vector<std::string> expected = ReferenceSort(*actual, sort, caseSensitive);

@@ -129,20 +129,15 @@ TEST(OsQueries, LiveAnswersAgreeWithTheVersionQuery) {
   EXPECT_EQ(minor, info.dwMinorVersion);
   EXPECT_EQ(build, info.dwBuildNumber & 0xFFFF);
   EXPECT_STREQ(servicePack, info.szCSDVersion);
-  const OsVersion v = QueryOsVersion();
-  EXPECT_EQ(IsWinNT(), IsWinNTFor(v));
-  EXPECT_EQ(IsWinXP(), IsWinXPFor(v));
-  EXPECT_EQ(IsWinMillennium(), IsWinMe());
-  EXPECT_EQ(IsWinNTMajor(static_cast<int>(major)), IsWinNT());
-  // A 6.x or later system (Wine's default, our layer's default) is not XP.
-  if (IsWinNT() && major >= 6) {
-    EXPECT_EQ(IsWinXP() + IsWinXPHome() + IsWinXPProfessional(), 0);
-  }
+  // Both builds run on an NT system of version 6 or later (Wine's default, our layer's
+  // default): NT, of its own major version, neither XP nor any 95/98/Me.
+  ASSERT_EQ(IsWinNT(), 1);
+  ASSERT_GE(major, 6u);
+  EXPECT_EQ(IsWinNTMajor(static_cast<int>(major)), 1);
+  EXPECT_EQ(IsWinXP() + IsWinXPHome() + IsWinXPProfessional(), 0);
+  EXPECT_EQ(IsWinMe() + IsWinMillennium(), 0);
   // Never both; neither when the registry's ProductType cannot be read.
   EXPECT_LE(IsNTWorkstation() + IsNTServer(), 1);
-  if (!IsWinNT()) {
-    EXPECT_EQ(IsAdministrator(), 0);
-  }
 }
 
 class RemoteClient : public ::testing::Test {

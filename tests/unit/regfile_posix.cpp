@@ -249,7 +249,7 @@ TEST(RegFile, OnlyRegularFilesAreRead) {
   RemovePath(big);
 }
 
-// Many lines of one byte list are joined in one pass.
+// Many lines of one byte list are joined with every byte kept.
 TEST(RegFile, ALongByteListOverManyLinesKeepsEveryByte) {
   std::string text = kHeader + kKeyLine + "\"v\"=hex:";
   std::string expected;

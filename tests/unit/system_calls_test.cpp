@@ -24,15 +24,15 @@ TEST(Version, BasicAndExtendedFormsAgreeAndOtherSizesAreRefused) {
   memset(&extended, 0x55, sizeof extended);
   extended.dwOSVersionInfoSize = sizeof extended;
   ASSERT_EQ(sizeof extended, 156u);
-  if (basic.dwPlatformId == VER_PLATFORM_WIN32_NT) {
-    ASSERT_TRUE(GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&extended)));
-    EXPECT_EQ(extended.dwMajorVersion, basic.dwMajorVersion);
-    EXPECT_EQ(extended.dwMinorVersion, basic.dwMinorVersion);
-    EXPECT_EQ(extended.dwBuildNumber, basic.dwBuildNumber);
-    EXPECT_STREQ(extended.szCSDVersion, basic.szCSDVersion);
-    EXPECT_GE(extended.wProductType, 1);
-    EXPECT_LE(extended.wProductType, 3);
-  }
+  // Both builds are NT systems, which answer the extended form.
+  ASSERT_EQ(basic.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
+  ASSERT_TRUE(GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&extended)));
+  EXPECT_EQ(extended.dwMajorVersion, basic.dwMajorVersion);
+  EXPECT_EQ(extended.dwMinorVersion, basic.dwMinorVersion);
+  EXPECT_EQ(extended.dwBuildNumber, basic.dwBuildNumber);
+  EXPECT_STREQ(extended.szCSDVersion, basic.szCSDVersion);
+  EXPECT_GE(extended.wProductType, 1);
+  EXPECT_LE(extended.wProductType, 3);
   for (DWORD size : {0u, 147u, 152u, 157u}) {
     OSVERSIONINFOEXA v;
     memset(&v, 0, sizeof v);

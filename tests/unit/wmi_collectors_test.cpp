@@ -202,7 +202,7 @@ TEST_F(Collectors, InstancesWalkedInTheOrderOfTheIndexLookups) {
   };
   for (unsigned seed = 1; seed <= 60; ++seed) {
     // What the index lookups give.
-    std::unique_ptr<CInfoItem> reference(build(seed));
+    ItemPtr reference(build(seed));
     std::vector<Item> expected;
     for (int i = 0; const CInfoItem* instance = GetNthInstance(reference.get(), i); ++i) {
       const std::string user = GetPropertyText(instance, "UserName");

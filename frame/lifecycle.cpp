@@ -9,10 +9,7 @@ namespace {
 CInfoItem* g_root = nullptr;
 // The version text is fixed when the module is built: the buffer handed out never holds
 // anything else, however many threads ask at once.
-#define TAV_TEXT_OF(x) #x
-#define TAV_TEXT(x) TAV_TEXT_OF(x)
-constexpr char kVersionText[] = TAV_TEXT(TAVILON_VERSION_MAJOR) "." TAV_TEXT(
-    TAVILON_VERSION_MINOR) "." TAV_TEXT(TAVILON_VERSION_PATCH) "." TAV_TEXT(TAVILON_VERSION_BUILD);
+constexpr char kVersionText[] = TAVILON_VERSION_TEXT;
 static_assert(sizeof kVersionText <= 255, "the version text fits its 255-byte buffer");
 
 void DestroyRoot() {

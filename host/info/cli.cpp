@@ -189,6 +189,10 @@ int ToolCli::RunCommand(const Command& command) {
                       "registry");
   if (!common_.drives.empty() && !DriveMapSupported())
     return UsageError("--drive is not available on Windows: the system has its own drives");
+  if (common_.format == "stored" && common_.outputFile.empty()) {
+    SayLine("--format stored writes binary data: give --output FILE");
+    return kExitUsage;
+  }
   if (!common_.drives.empty()) UseDriveMap(common_.drives);
   CommandOutput out;
   CommandContext context{common_, out};

@@ -83,6 +83,10 @@ struct CommandContext {
   CommandOutput& out;
   // "tavilon-info: LINE" on standard error.
   void Say(const std::string& line) const;
+  // Opens the output, runs write (which writes through out and answers an exit status) and
+  // ends the output: put in place when the status is kExitOk, removed otherwise. Answers
+  // the status, or kExitUnreadable (said) when the output cannot be made or written.
+  int WithOutput(const std::function<int()>& write);
 };
 
 using CommandRun = std::function<int(CommandContext&)>;

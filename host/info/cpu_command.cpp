@@ -94,16 +94,7 @@ void WriteJson(const CpuReport& r, std::ostream& out) {
 }  // namespace
 
 int RunCpuCommand(const CpuOptions& options, std::ostream& out, std::ostream& err) {
-  if (options.format != "text" && options.format != "json") {
-    err << "tavilon-info: --format takes text or json, not '" << options.format << "'\n";
-    return kExitUsage;
-  }
   if (!options.registryFile.empty()) {
-    if (!RegistryFileSupported()) {
-      err << "tavilon-info: --registry is not available on Windows: the system registry is "
-             "read\n";
-      return kExitUsage;
-    }
     std::string error;
     if (!UseRegistryFiles({options.registryFile}, &error)) {
       err << "tavilon-info: " << error << "\n";
@@ -150,19 +141,12 @@ void RegisterCpuCommand(ToolCli& cli) {
         options.format = ctx.common.format;
         options.registryFile = ctx.common.registryFile;
         options.progress = StandardErrorIsTerminal();
-        std::string error;
-        if (!ctx.out.Open(ctx.common.outputFile, &error)) {
-          ctx.Say(error);
-          return kExitUnreadable;
-        }
-        std::ostringstream text;
-        int status = RunCpuCommand(options, text, std::cerr);
-        if (status == kExitOk && !ctx.out.Write(text.str())) ctx.out.MarkFailed();
-        if (!ctx.out.Finish(status == kExitOk, &error) && status == kExitOk) {
-          ctx.Say(error);
-          status = kExitUnreadable;
-        }
-        return status;
+        return ctx.WithOutput([&] {
+          std::ostringstream text;
+          const int status = RunCpuCommand(options, text, std::cerr);
+          if (status == kExitOk) ctx.out.Write(text.str());
+          return status;
+        });
       });
   app->add_option("--cpuid", options.cpuidFile,
                   "a recorded CPUID dump (lines LEAF EAX EBX ECX EDX in hexadecimal) instead "

@@ -12,5 +12,5 @@ struct CpuOptions {
   bool progress = false;     // a note on err while the clock is measured (err is a terminal)
 };
 
-// Answers the exit status: 0 done, 1 an input cannot be read, 2 wrong usage.
+// Answers the exit status: 0 done, 1 an input cannot be read.
 int RunCpuCommand(const CpuOptions& options, std::ostream& out, std::ostream& err);

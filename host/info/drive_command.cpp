@@ -75,10 +75,6 @@ std::string DriveRootPath(const std::string& text) {
 }
 
 int RunDriveCommand(const DriveOptions& options, std::ostream& out, std::ostream& err) {
-  if (options.format != "text" && options.format != "json") {
-    err << "tavilon-info: drive: unknown format \"" << options.format << "\"\n";
-    return 2;
-  }
   std::vector<std::string> roots;
   if (options.roots.empty()) {
     const DWORD drives = GetLogicalDrives();

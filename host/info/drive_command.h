@@ -9,10 +9,10 @@ struct DriveOptions {
   std::string format = "text";     // "text" or "json"
 };
 
-// The roots are command-line texts. Writes one record per drive to out (text lines in UTF-8, or a JSON array of
-// {"root", "total_mb", "free_mb", "cluster_size", "extended", "drive_type",
-// "file_system"}); a root that names no drive is reported on err. Answers 0, 1 when a
-// root named no drive, 2 for a format it does not know.
+// The roots are command-line texts. Writes one record per drive to out (text lines in
+// UTF-8, or a JSON array of {"root", "total_mb", "free_mb", "cluster_size", "extended",
+// "drive_type", "file_system"}); a root that names no drive is reported on err. Answers 0,
+// or 1 when a root named no drive.
 int RunDriveCommand(const DriveOptions& options, std::ostream& out, std::ostream& err);
 
 // The root path of a drive as the queries take it: "C", "c:" and "C:\" all give "C:\";

@@ -14,10 +14,14 @@
 #include "host/info/tree_forms.h"
 #include "items/info_item.h"
 
+namespace {
+
+// The root item's name; its value is the list.
 const char kDriversRootName[] = "Drivers";
 
-int RunDriversCommand(const DriversOptions& options, CommandOutput& out,
-                      void (*say)(const std::string& line)) {
+}  // namespace
+
+int RunDriversCommand(const DriversOptions& options, CommandOutput& out) {
   CInfoItem root;
   root.SetNameValue(kDriversRootName, options.list);
   GetDriverInfo(&root, options.list, options.imagePath ? kDriverImagePathMode : kDriverFolderMode);
@@ -25,10 +29,6 @@ int RunDriversCommand(const DriversOptions& options, CommandOutput& out,
   if (options.format == "json") {
     written = out.Write(TreeToJson(root, ItemTextToUtf8));
   } else if (options.format == "stored") {
-    if (!out.file()) {
-      say("--format stored writes binary data: give --output FILE");
-      return kExitUsage;
-    }
     written = WriteStored(root, out.file());
     if (!written) out.MarkFailed();
   } else {
@@ -44,13 +44,8 @@ void RegisterDriversCommand(ToolCli& cli) {
       kSharedFormat | kSharedOutput | kSharedRegistry | kSharedDrive, {"text", "json", "stored"},
       [](CommandContext& ctx) {
         DriversOptions run = options;
-        run.format = ctx.common.format.empty() ? "text" : ctx.common.format;
-        if (run.format == "stored" && ctx.common.outputFile.empty()) {
-          ctx.Say("--format stored writes binary data: give --output FILE");
-          return kExitUsage;
-        }
+        run.format = ctx.common.format;
         run.list = CommandLineTextToAnsi(run.list);
-        std::string error;
         // --registry feeds the registry (and with it the Windows folder) before anything
         // asks it.
         if (!ctx.common.registryFile.empty()) {
@@ -58,16 +53,7 @@ void RegisterDriversCommand(ToolCli& cli) {
           const int rc = LoadCommandSources(ctx, InfoOptions(), &loaded);
           if (rc != kExitOk) return rc;
         }
-        if (!ctx.out.Open(ctx.common.outputFile, &error)) {
-          ctx.Say(error);
-          return kExitUnreadable;
-        }
-        int rc = RunDriversCommand(run, ctx.out, SayLine);
-        if (!ctx.out.Finish(rc == kExitOk, &error)) {
-          if (rc == kExitOk) ctx.Say(error);
-          return rc == kExitOk ? kExitUnreadable : rc;
-        }
-        return rc;
+        return ctx.WithOutput([&] { return RunDriversCommand(run, ctx.out); });
       });
   app->add_option("LIST", options.list,
                   "driver file names or paths separated by commas (\"\" : an empty list)")

@@ -12,10 +12,6 @@ struct DriversOptions {
   int width = 80;
 };
 
-// The root item's name; its value is the list.
-extern const char kDriversRootName[];
-
-// Writes the report to out; `say` takes one line for standard error. Answers 0, or 1 when
-// the output could not be written.
-int RunDriversCommand(const DriversOptions& options, CommandOutput& out,
-                      void (*say)(const std::string& line));
+// Writes the report to out (the stored form needs a file). Answers 0, or 1 when the output
+// could not be written.
+int RunDriversCommand(const DriversOptions& options, CommandOutput& out);

@@ -192,19 +192,9 @@ void RegisterFileCommand(ToolCli& cli) {
       "file",
       kSharedFormat | kSharedOutput | kSharedDrive, {"text", "json"}, [](CommandContext& ctx) {
         FileOptions run = options;
-        run.format = ctx.common.format.empty() ? "text" : ctx.common.format;
+        run.format = ctx.common.format;
         for (std::string& path : run.paths) path = CommandLineTextToAnsi(path);
-        std::string error;
-        if (!ctx.out.Open(ctx.common.outputFile, &error)) {
-          ctx.Say(error);
-          return kExitUnreadable;
-        }
-        int rc = RunFileCommand(run, ctx.out, SayLine);
-        if (!ctx.out.Finish(rc == kExitOk, &error)) {
-          if (rc == kExitOk) ctx.Say(error);
-          return rc == kExitOk ? kExitUnreadable : rc;
-        }
-        return rc;
+        return ctx.WithOutput([&] { return RunFileCommand(run, ctx.out, SayLine); });
       });
   app->add_option("PATH", options.paths, "a file or a folder")->type_name("PATH");
 }

@@ -119,18 +119,10 @@ void RegisterHexDumpCommand(ToolCli& cli) {
           ctx.Say(line);
           return rc;
         }
-        std::string error;
-        if (!ctx.out.Open(ctx.common.outputFile, &error)) {
-          ctx.Say(error);
-          return kExitUnreadable;
-        }
-        const bool written = ctx.out.Write(text.str());
-        if (!written) ctx.out.MarkFailed();
-        if (!ctx.out.Finish(true, &error)) {
-          ctx.Say(error);
-          return kExitUnreadable;
-        }
-        return kExitOk;
+        return ctx.WithOutput([&] {
+          ctx.out.Write(text.str());
+          return kExitOk;
+        });
       });
   app->add_option("FILE", options.file, "the file to show")->type_name("FILE");
   app->add_option("--offset", options.offset, "the first byte to show (default 0)")

@@ -5,10 +5,6 @@
 #include "storage/model_catalogue.h"
 
 int RunModelCommand(const ModelOptions& options, std::ostream& out, std::ostream& err) {
-  if (options.format != "text" && options.format != "json") {
-    err << "tavilon-info: model: unknown format \"" << options.format << "\"\n";
-    return 2;
-  }
   char key[128], product[128], number[128], remark[128];
   const int found = LookupMachineModel(key, product, number, remark);
   if (options.format == "json") {

@@ -10,5 +10,5 @@ struct ModelOptions {
 
 // Writes the lookup's result to out (text lines in UTF-8, or JSON {"found", "key",
 // "product_name", "model_number", "remark"}). Answers 0; 1 when there is no model key
-// (the key file is missing, unreadable or empty), said on err; 2 for an unknown format.
+// (the key file is missing, unreadable or empty), said on err.
 int RunModelCommand(const ModelOptions& options, std::ostream& out, std::ostream& err);

@@ -75,18 +75,14 @@ int LoadRegistrySources(CommandContext& ctx) {
 }
 
 int Finish(CommandContext& ctx, const std::string& format, const std::string& bytes) {
-  std::string error;
-  if (!ctx.out.Open(ctx.common.outputFile, &error)) {
-    ctx.Say(error);
-    return kExitUnreadable;
-  }
-  const bool written = format == "json" ? ctx.out.Write(bytes) : ctx.out.WriteReport(bytes);
-  if (!written) ctx.out.MarkFailed();
-  if (!ctx.out.Finish(true, &error)) {
-    ctx.Say(error);
-    return kExitUnreadable;
-  }
-  return kExitOk;
+  return ctx.WithOutput([&] {
+    if (format == "json") {
+      ctx.out.Write(bytes);
+    } else {
+      ctx.out.WriteReport(bytes);
+    }
+    return kExitOk;
+  });
 }
 
 }  // namespace

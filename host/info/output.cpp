@@ -95,3 +95,17 @@ bool CommandOutput::Finish(bool ok, std::string* error) {
   }
   return true;
 }
+
+int CommandContext::WithOutput(const std::function<int()>& write) {
+  std::string error;
+  if (!out.Open(common.outputFile, &error)) {
+    Say(error);
+    return kExitUnreadable;
+  }
+  const int status = write();
+  if (!out.Finish(status == kExitOk, &error) && status == kExitOk) {
+    Say(error);
+    return kExitUnreadable;
+  }
+  return status;
+}

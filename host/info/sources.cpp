@@ -20,8 +20,6 @@ const char kCaptureOsIdentity[] = "os.reg";
 
 namespace {
 
-std::string InFolder(const std::string& dir, const char* name) { return JoinInfoPath(dir, name); }
-
 // Whether there is anything at the path (a file that cannot be used is refused when it
 // is read, with its reason, rather than passed over).
 bool Present(const std::string& path) {
@@ -36,10 +34,9 @@ int LoadCommandSources(CommandContext& ctx, InfoOptions files, InfoSources* sour
   files.machineDir = ctx.common.machineDir;
   std::vector<std::string> notes;
   std::string error;
-  const InfoSources::Result result = sources->Load(files, &notes, &error);
-  if (result != InfoSources::Result::ok) {
+  if (!sources->Load(files, &notes, &error)) {
     ctx.Say(error);
-    return result == InfoSources::Result::usage ? kExitUsage : kExitUnreadable;
+    return kExitUnreadable;
   }
   for (const std::string& note : notes) ctx.Say(note);
   return kExitOk;
@@ -54,8 +51,8 @@ std::string JoinInfoPath(const std::string& dir, const std::string& name) {
   return dir + (backslashes ? "\\" : "/") + name;
 }
 
-InfoSources::Result InfoSources::Load(const InfoOptions& options,
-                                      std::vector<std::string>* notes, std::string* error) {
+bool InfoSources::Load(const InfoOptions& options, std::vector<std::string>* notes,
+                       std::string* error) {
   if (!options.AnyFileSource()) {
     live_ = true;
     std::string why;
@@ -71,14 +68,10 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
       for (const std::string& w : smbios_.warnings()) notes->push_back("SMBIOS table: " + w);
     }
     liveWmi_ = true;
-    return Result::ok;
+    return true;
   }
 
-  if (!options.registryFile.empty() && !RegistryFileSupported()) {
-    *error = "--registry is not available on Windows: the plug-in reads the system registry";
-    return Result::usage;
-  }
-
+  // (--registry on Windows is refused before any command runs.)
   std::string smbiosFile = options.smbiosFile;
   std::string wmiFile = options.wmiFile;
   std::string biosExtFile = options.biosExtFile;
@@ -90,24 +83,24 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
     fs::file_status status = fs::status(dir, ec);
     if (status.type() == fs::file_type::not_found) {
       *error = dir + ": no such folder";
-      return Result::unreadable;
+      return false;
     }
     if (ec) {
       *error = dir + ": the folder cannot be read (" + ec.message() + ")";
-      return Result::unreadable;
+      return false;
     }
     if (!fs::is_directory(status)) {
       *error = dir + ": not a folder (--machine takes a capture folder)";
-      return Result::unreadable;
+      return false;
     }
     fs::directory_iterator listing(dir, ec);
     if (ec) {
       *error = dir + ": the folder cannot be read (" + ec.message() + ")";
-      return Result::unreadable;
+      return false;
     }
     bool any = false;
     auto take = [&](std::string& file, const char* name) {
-      const std::string path = InFolder(dir, name);
+      const std::string path = JoinInfoPath(dir, name);
       if (!Present(path)) return;
       any = true;
       if (file.empty()) file = path;
@@ -120,50 +113,47 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
       take(osIdentityFile, kCaptureOsIdentity);
     } else {
       for (const char* name : {kCaptureRegistry, kCaptureOsIdentity}) {
-        if (!Present(InFolder(dir, name))) continue;
+        if (!Present(JoinInfoPath(dir, name))) continue;
         any = true;
-        notes->push_back(InFolder(dir, name) +
+        notes->push_back(JoinInfoPath(dir, name) +
                          " not used: on Windows the plug-in reads the system registry");
       }
     }
     if (!any) {
       *error = dir + ": holds none of " + kCaptureSmbios + ", " + kCaptureWmi + ", " +
                kCaptureBiosExt + ", " + kCaptureRegistry;
-      return Result::unreadable;
+      return false;
     }
   }
 
   if (!smbiosFile.empty()) {
-    if (!CheckInputFile(smbiosFile, error)) return Result::unreadable;
     std::string why;
     if (!smbios_.LoadFile(smbiosFile, &why)) {
       *error = why.empty() ? smbiosFile + ": not an SMBIOS table" : why;
-      return Result::unreadable;
+      return false;
     }
     if (!smbios_.HoldsStructures()) {
       *error = smbiosFile + ": not an SMBIOS table: " +
                (smbios_.warnings().empty() ? std::string("no structure in it")
                                            : smbios_.warnings().front());
-      return Result::unreadable;
+      return false;
     }
     hasSmbios_ = true;
     for (const std::string& w : smbios_.warnings()) notes->push_back(smbiosFile + ": " + w);
   }
   if (!wmiFile.empty()) {
-    if (!CheckInputFile(wmiFile, error)) return Result::unreadable;
     std::string why;
     if (!wmi_.LoadFile(wmiFile, &why)) {
       *error = why.empty() ? wmiFile + ": not a WMI answer file" : why;
-      return Result::unreadable;
+      return false;
     }
     wmiFromFile_ = true;
   }
   if (!biosExtFile.empty()) {
-    if (!CheckInputFile(biosExtFile, error)) return Result::unreadable;
     std::string why;
     if (!biosExt_.LoadFile(biosExtFile, &why)) {
       *error = why.empty() ? biosExtFile + ": not a BIOS-extension answer file" : why;
-      return Result::unreadable;
+      return false;
     }
     hasBiosExt_ = true;
   }
@@ -176,17 +166,17 @@ InfoSources::Result InfoSources::Load(const InfoOptions& options,
     return true;
   };
   if (!registryFile.empty() && !absoluteRegistryFile(registryFile, &registryFile_)) {
-    return Result::unreadable;
+    return false;
   }
   if (!osIdentityFile.empty() && !absoluteRegistryFile(osIdentityFile, &osIdentityFile_)) {
-    return Result::unreadable;
+    return false;
   }
   // Replaying files: the registry holds what the files say, or nothing.
   std::vector<std::string> files;
   if (!registryFile_.empty()) files.push_back(registryFile_);
   if (!osIdentityFile_.empty()) files.push_back(osIdentityFile_);
-  if (!UseRegistryFiles(files, error)) return Result::unreadable;
-  return Result::ok;
+  if (!UseRegistryFiles(files, error)) return false;
+  return true;
 }
 
 CInfoItem* InfoSources::QueryWmi(const std::string& nameSpace,

@@ -27,18 +27,16 @@ class InfoSources;
 
 // Loads the sources a command names (its own files, and --registry and --machine from the
 // shared options), saying the notes and any error on standard error. Answers kExitOk, or
-// the exit status of the error.
+// kExitUnreadable.
 int LoadCommandSources(CommandContext& ctx, InfoOptions files, InfoSources* sources);
 
 class InfoSources {
  public:
-  enum class Result { ok, unreadable, usage };
-
   // Loads what the options name, or the live machine when they name no file. notes gets
   // what the user should know but that does not stop the run (no SMBIOS table on this
-  // machine, structures that do not fit...). On failure error is one line naming the file
-  // and what is wrong.
-  Result Load(const InfoOptions& options, std::vector<std::string>* notes, std::string* error);
+  // machine, structures that do not fit...). false when a source cannot be used, with error
+  // one line naming the file and what is wrong.
+  bool Load(const InfoOptions& options, std::vector<std::string>* notes, std::string* error);
 
   // Sets the server's handlers: entry 1 from the SMBIOS table, entry 4 from the WMI source,
   // entry 6 from the BIOS-extension answers. A source that is absent leaves its entry

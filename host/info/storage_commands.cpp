@@ -53,21 +53,13 @@ int Prepare(CommandContext& ctx) {
 // Runs body(out, err) and hands its output on.
 template <typename Body>
 int Finish(CommandContext& ctx, Body body) {
-  std::string error;
-  if (!ctx.out.Open(ctx.common.outputFile, &error)) {
-    ctx.Say(error);
-    return kExitUnreadable;
-  }
-  std::ostringstream out, err;
-  int status = body(out, err);
-  fputs(err.str().c_str(), stderr);
-  ctx.out.Write(out.str());
-  const bool finished = ctx.out.Finish(status == kExitOk, &error);
-  if (status == kExitOk && !finished) {
-    ctx.Say(error);
-    status = kExitUnreadable;
-  }
-  return status;
+  return ctx.WithOutput([&] {
+    std::ostringstream out, err;
+    const int status = body(out, err);
+    fputs(err.str().c_str(), stderr);
+    ctx.out.Write(out.str());
+    return status;
+  });
 }
 
 }  // namespace

@@ -183,10 +183,6 @@ void RegisterTreeCommand(ToolCli& cli) {
   CLI::App& app = cli.app();
   cli.SetDefault(kSharedFormat | kSharedOutput | kSharedRegistry | kSharedMachine | kSharedDrive,
                  {"text", "json", "stored"}, [&app](CommandContext& ctx) {
-    if (ctx.common.format == "stored" && ctx.common.outputFile.empty()) {
-      ctx.Say("--format stored writes binary data: give --output FILE");
-      return kExitUsage;
-    }
     if (app.get_option("--width")->count() > 0 && ctx.common.format != "text") {
       ctx.Say("--width applies to --format text only");
       return kExitUsage;

@@ -21,10 +21,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// Utf8ToItemText answers "" for the empty text as for a failure; the JSON parser has already
-// refused text that is not UTF-8.
-std::string Ansi(const std::string& utf8) { return utf8.empty() ? utf8 : Utf8ToItemText(utf8); }
-
 std::string TypeName(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null: return "null";
@@ -39,7 +35,7 @@ std::string TypeName(const Json& j) {
 // A scalar value as the answer tree shows it; false for anything else.
 bool ScalarText(const Json& j, std::string* text) {
   if (j.is_string()) {
-    *text = Ansi(j.get<std::string>());
+    *text = Utf8ToItemText(j.get<std::string>());
   } else if (j.is_boolean()) {
     *text = j.get<bool>() ? "True" : "False";
   } else if (j.is_number()) {
@@ -181,10 +177,6 @@ bool ParseTop(const std::string& json, const std::string& origin, const std::str
 
 }  // namespace
 
-bool ReadAnswerFile(const std::string& path, std::string* bytes, std::string* error) {
-  return ReadInputFile(path, bytes, error);
-}
-
 // ---------------------------------------------------------------------------------------
 // WMI answers
 
@@ -199,7 +191,7 @@ std::string WmiAnswers::Key(const std::string& nameSpace, const std::string& cla
 
 bool WmiAnswers::LoadFile(const std::string& path, std::string* error) {
   std::string bytes;
-  if (!ReadAnswerFile(path, &bytes, error)) return false;
+  if (!ReadInputFile(path, &bytes, error)) return false;
   return LoadText(bytes, path, error);
 }
 
@@ -225,7 +217,7 @@ bool WmiAnswers::LoadText(const std::string& json, const std::string& origin,
       if (!cls.value().is_array())
         return fail(clsWhere, "must be a list of instances, not " + TypeName(cls.value()));
       Class c;
-      c.name = Ansi(cls.key());
+      c.name = Utf8ToItemText(cls.key());
       int n = 0;
       for (const Json& inst : cls.value()) {
         const std::string instWhere = clsWhere + ", instance " + std::to_string(n++);
@@ -235,7 +227,7 @@ bool WmiAnswers::LoadText(const std::string& json, const std::string& origin,
         for (auto prop = inst.begin(); prop != inst.end(); ++prop) {
           const std::string propWhere = instWhere + ", property \"" + Shown(prop.key()) + "\"";
           Property p;
-          p.name = Ansi(prop.key());
+          p.name = Utf8ToItemText(prop.key());
           const Json& v = prop.value();
           if (v.is_null()) {
             p.value = "<null>";
@@ -286,7 +278,7 @@ CInfoItem* WmiAnswers::Query(const std::string& nameSpace, const std::string& cl
 
 bool BiosExtAnswers::LoadFile(const std::string& path, std::string* error) {
   std::string bytes;
-  if (!ReadAnswerFile(path, &bytes, error)) return false;
+  if (!ReadInputFile(path, &bytes, error)) return false;
   return LoadText(bytes, path, error);
 }
 
@@ -328,7 +320,7 @@ bool BiosExtAnswers::LoadText(const std::string& json, const std::string& origin
         a.ok = v.get<bool>();
       } else if (k == "text") {
         if (!v.is_string()) return fail(where, "\"text\" must be a text");
-        a.text = Ansi(v.get<std::string>());
+        a.text = Utf8ToItemText(v.get<std::string>());
         a.hasText = true;
       } else {
         return fail(where, "unknown member \"" + Shown(k) + "\"");

@@ -77,10 +77,6 @@ class BiosExtAnswers {
   std::map<std::pair<uint32_t, uint32_t>, Answer> answers_;
 };
 
-// Reads a whole file for the loaders (a regular file within the input limit, see
-// input_file.h); false with error naming the file when it cannot be read.
-bool ReadAnswerFile(const std::string& path, std::string* bytes, std::string* error);
-
 // WMI of the running system (Windows: the WMI service through COM); null elsewhere or when
 // the query fails. The tree has the same form as WmiAnswers::Query's.
 CInfoItem* QueryLiveWmi(const std::string& nameSpace, const std::string& className);

@@ -1,4 +1,4 @@
-// Loads the plug-in by its module name and reaches it only through its exports.
+// Loads the plug-in by its full path and reaches it only through its exports.
 #pragma once
 #include <string>
 

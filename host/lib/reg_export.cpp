@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/lib/text_convert.h"
 #include "tav/platform.h"
 
 namespace {
@@ -21,16 +22,8 @@ bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
 // Whether the bytes come back unchanged from the conversion the reader applies.
 bool SurvivesCodePage(const std::string& text) {
   if (text.empty()) return true;
-  const int n = MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0);
-  if (n <= 0) return false;
-  std::vector<WCHAR> wide(static_cast<size_t>(n));
-  MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  const int m = WideCharToMultiByte(932, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-  if (m != static_cast<int>(text.size())) return false;
-  std::string back(static_cast<size_t>(m), '\0');
-  WideCharToMultiByte(932, 0, wide.data(), n, &back[0], m, nullptr, nullptr);
-  return back == text;
+  const WideText wide = ItemTextToWide(text);
+  return WideToItemText(wide.data(), wide.size()) == text;
 }
 
 // The text in double quotes with '\' and '"' escaped, stepping over double-byte

@@ -24,9 +24,7 @@ const CCodeNameEntry* CCodeNameTable::GetAt(int32_t index) const {
 std::string CCodeNameTable::GetText(int32_t code) const {
   for (const CCodeNameEntry* entry : entries_)
     if (entry->code() == code) return entry->text();
-  char buffer[512] = {0};
-  LoadLabel(buffer, sizeof buffer, kLabelUnknown);
-  return buffer;
+  return LabelText(kLabelUnknown);
 }
 
 std::string CCodeNameTable::GetBitTexts(int32_t bits) const {

@@ -35,11 +35,8 @@ struct ItemLayout {
   static_assert(offsetof(CInfoItem, value_) == 2 * P, "");
   static_assert(offsetof(CInfoItem, attributes_) == 3 * P, "");
   static_assert(offsetof(CInfoItem, children_) == 4 * P, "");
+  // 44 bytes on 32-bit Windows: the item of the hosts' class library.
   static_assert(sizeof(CInfoItem) == 11 * P, "");
-  static_assert(P != 4 || (offsetof(CInfoItem, name_) == 4 && offsetof(CInfoItem, value_) == 8 &&
-                           offsetof(CInfoItem, attributes_) == 12 &&
-                           offsetof(CInfoItem, children_) == 16 && sizeof(CInfoItem) == 44),
-                "the 32-bit item of the hosts' class library");
 };
 #pragma GCC diagnostic pop
 

@@ -25,6 +25,12 @@ class LeadBytes {
   bool lead_[256];
 };
 
+// The code page stays the same while the process runs: its lead bytes are asked once.
+const LeadBytes& AnsiLead() {
+  static const LeadBytes lead;
+  return lead;
+}
+
 // The character at i, moving i past it; 0 at the end of the text.
 unsigned NextChar(std::string_view t, size_t& i, const LeadBytes& lead) {
   if (i >= t.size()) return 0;
@@ -71,10 +77,6 @@ std::string UpperCase(std::string_view text, const LeadBytes& lead) {
   return upper;
 }
 
-// Takes every child out, in order. The array is made first, so a failed allocation leaves
-// the item as it was.
-std::vector<CInfoItem*> TakeChildren(CInfoItem& item) { return item.DetachChildren(); }
-
 void PutBack(CInfoItem& item, const std::vector<CInfoItem*>& children) {
   for (CInfoItem* child : children) item.AppendChild(child);
 }
@@ -85,8 +87,8 @@ void PutBack(CInfoItem& item, const std::vector<CInfoItem*>& children) {
 template <class Before>
 void SortNames(CInfoItem& item, int caseSensitive, Before before) {
   if (item.child_count() < 2) return;
-  const LeadBytes lead;
-  std::vector<CInfoItem*> children = TakeChildren(item);
+  const LeadBytes& lead = AnsiLead();
+  std::vector<CInfoItem*> children = item.DetachChildren();
   struct Key {
     std::string_view text;
     size_t index;
@@ -122,10 +124,10 @@ void SortNames(CInfoItem& item, int caseSensitive, Before before) {
 }  // namespace
 
 int CompareItemText(std::string_view a, std::string_view b) {
-  return Compare(a, b, LeadBytes());
+  return Compare(a, b, AnsiLead());
 }
 
-std::string UpperCaseItemText(std::string_view text) { return UpperCase(text, LeadBytes()); }
+std::string UpperCaseItemText(std::string_view text) { return UpperCase(text, AnsiLead()); }
 
 void CInfoItem::SortByName(int caseSensitive) {
   SortNames(*this, caseSensitive, [](int c) { return c < 0; });
@@ -138,7 +140,7 @@ void CInfoItem::SortByNameDescending(int caseSensitive) {
 
 void CInfoItem::SortByAttribute() {
   if (child_count() < 2) return;
-  std::vector<CInfoItem*> children = TakeChildren(*this);
+  std::vector<CInfoItem*> children = DetachChildren();
   std::stable_sort(children.begin(), children.end(), [](const CInfoItem* x, const CInfoItem* y) {
     return (x->attributes() >> 24) < (y->attributes() >> 24);
   });
@@ -147,7 +149,7 @@ void CInfoItem::SortByAttribute() {
 
 void CInfoItem::ReverseChildren() {
   if (child_count() < 2) return;
-  std::vector<CInfoItem*> children = TakeChildren(*this);
+  std::vector<CInfoItem*> children = DetachChildren();
   std::reverse(children.begin(), children.end());
   PutBack(*this, children);
 }

@@ -19,7 +19,7 @@ import os
 import struct
 import sys
 
-from make_sample_smbios import checksum, dump, structure
+from make_sample_smbios import checksum, dump, end_of_table, structure
 
 
 def bits(*numbers):
@@ -27,10 +27,6 @@ def bits(*numbers):
     for n in numbers:
         value |= 1 << n
     return value
-
-
-def end_of_table():
-    return structure(127, 0xFEFF, b"", [])
 
 
 # ---- veltran-sm3 ----------------------------------------------------------------------------

@@ -3,10 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "items/text_cut.h"
 #include "osquery/registry_text.h"
 #include "osquery/session.h"
 #include "tav/platform.h"
 #include "textcodec/dbcs.h"
+#include "textcodec/escape_codec.h"
 
 namespace {
 
@@ -27,33 +29,7 @@ size_t FindText(const std::string& text, const std::string& what, size_t from = 
 }
 
 // Cut to 260 bytes without leaving half a double-byte character.
-std::string Cut(const std::string& text) {
-  if (text.size() <= kMaxReplacement) return text;
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t n = CharLengthAt(text, i);
-    if (i + n > kMaxReplacement) break;
-    i += n;
-  }
-  return text.substr(0, i);
-}
-
-// Every occurrence of what removed, left to right without overlap.
-std::string RemoveAll(const std::string& text, const std::string& what) {
-  if (what.empty()) return text;
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text.compare(i, what.size(), what) == 0) {
-      i += what.size();
-      continue;
-    }
-    const size_t n = CharLengthAt(text, i);
-    out.append(text, i, n);
-    i += n;
-  }
-  return out;
-}
+std::string Cut(std::string_view text) { return CutBeforeCharacter(text, kMaxReplacement); }
 
 // Splits at the first sep: head before it, tail after it; without sep head is the whole.
 void SplitAt(const std::string& text, const std::string& sep, std::string* head, std::string* tail,
@@ -113,7 +89,7 @@ Expansion RegistryMacro(const std::string& text, size_t close, size_t p, const s
   std::string read;
   if (ReadRegistryTextValue(HiveOf(hive), key.c_str(), value.c_str(), kRegistryBuffer, &read) ==
       RegistryRead::kRead) {
-    e.replacement = Cut(RemoveAll(read, remove));
+    e.replacement = Cut(ReplaceAll(read, remove, ""));
     return e;
   }
   e.replacement = kNotFound;
@@ -280,7 +256,7 @@ Expansion Expand(const std::string& text, size_t p, const Opener& opener) {
       const DWORD n = GetPrivateProfileStringA(section.c_str(), entry.c_str(), "WOLBEMPTY",
                                                buffer.data(), kIniBuffer, file.c_str());
       const std::string read(buffer.data(), n < kIniBuffer ? n : kIniBuffer - 1);
-      e.replacement = read == "WOLBEMPTY" ? std::string(kNotFound) : Cut(RemoveAll(read, remove));
+      e.replacement = read == "WOLBEMPTY" ? std::string(kNotFound) : Cut(ReplaceAll(read, remove, ""));
       e.consumed = close + 1 - p;
       return e;
     }
@@ -301,23 +277,21 @@ std::string GetInstallPath() {
 std::string ExpandFirstMacro(std::string text) {
   // One walk over the characters finds the first occurrence of every opener; the lowest
   // row that occurs is taken, as testing the openers one after another would take it.
+  // Only rows below the best so far can still win, and none of them has occurred yet.
   const size_t kRows = sizeof kOpeners / sizeof kOpeners[0];
-  size_t first[kRows];
-  for (size_t r = 0; r < kRows; ++r) first[r] = std::string::npos;
   size_t best = kRows;
+  size_t p = std::string::npos;  // where the best row's opener first occurs
   for (size_t i = 0; i < text.size() && best > 0; i += CharLengthAt(text, i)) {
     if (text[i] != '$' || i + 1 >= text.size() || text[i + 1] != '(') continue;
     for (size_t r = 0; r < best; ++r) {
-      if (first[r] == std::string::npos &&
-          text.compare(i, strlen(kOpeners[r].text), kOpeners[r].text) == 0) {
-        first[r] = i;
+      if (text.compare(i, strlen(kOpeners[r].text), kOpeners[r].text) == 0) {
         best = r;
+        p = i;
         break;
       }
     }
   }
   if (best == kRows) return text;
-  const size_t p = first[best];
   const Expansion e = Expand(text, p, kOpeners[best]);
   if (!e.ok) return text;
   const std::string prefix = text.substr(0, p);

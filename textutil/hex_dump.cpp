@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "textutil/ansi_text.h"
+
 namespace {
 
 constexpr char kHeader[] =
@@ -52,7 +54,7 @@ class Writer {
 
 uint32_t FormatHexDumpEx(char* buffer, uint32_t size, const void* data, int32_t offset,
                          uint32_t count, int crlf, const char* prefix, int header) {
-  const std::string_view pre = prefix ? std::string_view(prefix) : std::string_view();
+  const std::string_view pre = textutil::TextOf(prefix);
   const std::string_view lineEnd = crlf ? "\r\n" : "\n";
   const bool withHeader = header != 0;
   const uint64_t need = DumpLength(count, pre.size(), lineEnd.size(), withHeader) + 1;

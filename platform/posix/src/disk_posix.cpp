@@ -167,22 +167,12 @@ bool PutName(const std::string& name, LPSTR buffer, DWORD size) {
   return true;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 }  // namespace
 
 DWORD GetLogicalDrives() {
-  DWORD drives = 1u << ('C' - 'A');
-  const char* map = getenv("TAVILON_DRIVES");
-  for (const char* p = map; p && *p;) {
-    const char* end = strchr(p, ':');
-    if (!end) end = p + strlen(p);
-    if (end - p >= 3 && IsLetter(p[0]) && p[1] == '=')
-      drives |= 1u << ((p[0] >= 'a' ? p[0] - 'a' : p[0] - 'A'));
-    p = *end ? end + 1 : end;
-  }
+  DWORD drives = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter)
+    if (!DriveRoot(letter).empty()) drives |= 1u << (letter - 'A');
   return drives;
 }
 
@@ -246,14 +236,14 @@ BOOL GetVolumeInformationA(LPCSTR root, LPSTR volumeName, DWORD volumeNameSize,
       SetLastError(ERROR_PATH_NOT_FOUND);
       return FALSE;
     }
-    const bool driveRoot = n >= 2 && IsLetter(root[0]) && root[1] == ':' &&
-                           (n == 2 || (n == 3 && IsSeparator(root[2])));
+    const bool driveRoot = n >= 2 && IsDriveLetter(root[0]) && root[1] == ':' &&
+                           (n == 2 || (n == 3 && IsWin32Separator(root[2])));
     if (!driveRoot) {
       std::string host;
-      if (n >= 2 && IsLetter(root[0]) && root[1] == ':' && !HostFolder(root, &host) &&
+      if (n >= 2 && IsDriveLetter(root[0]) && root[1] == ':' && !HostFolder(root, &host) &&
           GetLastError() == ERROR_PATH_NOT_FOUND)
         return FALSE;
-      SetLastError(IsSeparator(root[n - 1]) ? ERROR_DIR_NOT_ROOT : ERROR_INVALID_NAME);
+      SetLastError(IsWin32Separator(root[n - 1]) ? ERROR_DIR_NOT_ROOT : ERROR_INVALID_NAME);
       return FALSE;
     }
     letter = static_cast<char>(root[0] >= 'a' ? root[0] - 'a' + 'A' : root[0]);

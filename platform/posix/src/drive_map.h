@@ -7,6 +7,14 @@ struct ResolvedPath {
   bool parentMissing = false;  // a folder on the way does not exist (ERROR_PATH_NOT_FOUND)
 };
 
+// '\' and '/' both separate the components of a Win32 path.
+inline bool IsWin32Separator(char c) { return c == '\\' || c == '/'; }
+inline bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The host folder of a drive letter (C: is "/" unless mapped), or "" when the drive is not
+// mapped.
+std::string DriveRoot(char letter);
+
 // Resolves a Win32 path (ANSI) to a host path. On failure answers false with the Win32 error
 // set (an unmapped drive, a malformed path). Success does not mean that the path exists: a
 // missing last component is kept as written and the caller's stat tells.

@@ -17,13 +17,10 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+}  // namespace
 
-// The folder of a drive letter, or "" when the drive is not mapped.
 std::string DriveRoot(char letter) {
   letter = UpperLetter(letter);
   std::string root = letter == 'C' ? "/" : "";
@@ -33,13 +30,15 @@ std::string DriveRoot(char letter) {
   while (*p) {
     const char* end = strchr(p, ':');
     if (!end) end = p + strlen(p);
-    if (end - p >= 3 && IsLetter(p[0]) && p[1] == '=' && UpperLetter(p[0]) == letter) {
+    if (end - p >= 3 && IsDriveLetter(p[0]) && p[1] == '=' && UpperLetter(p[0]) == letter) {
       root.assign(p + 2, end);
     }
     p = *end ? end + 1 : end;
   }
   return root;
 }
+
+namespace {
 
 std::string Join(const std::string& dir, const std::string& name) {
   if (!dir.empty() && dir.back() == '/') return dir + name;
@@ -75,11 +74,11 @@ bool ResolveWin32Path(const char* path, ResolvedPath* out) {
   const std::string text = AnsiToUtf8(path);
   size_t at = 0;
   std::string root;
-  if (text.size() >= 2 && IsLetter(text[0]) && text[1] == ':') {
+  if (text.size() >= 2 && IsDriveLetter(text[0]) && text[1] == ':') {
     root = DriveRoot(text[0]);
     at = 2;
-  } else if (IsSeparator(text[0])) {
-    if (text.size() >= 2 && IsSeparator(text[1])) {  // UNC names are not served
+  } else if (IsWin32Separator(text[0])) {
+    if (text.size() >= 2 && IsWin32Separator(text[1])) {  // UNC names are not served
       SetLastError(ERROR_PATH_NOT_FOUND);
       return false;
     }
@@ -99,7 +98,7 @@ bool ResolveWin32Path(const char* path, ResolvedPath* out) {
   std::vector<std::string> parts;
   while (at <= text.size()) {
     size_t end = at;
-    while (end < text.size() && !IsSeparator(text[end])) ++end;
+    while (end < text.size() && !IsWin32Separator(text[end])) ++end;
     std::string part = text.substr(at, end - at);
     at = end + 1;
     if (part.empty() || part == ".") continue;

@@ -53,6 +53,10 @@ bool ValidDrive(const std::string& entry) {
 
 void SayLine(const std::string& line) { fprintf(stderr, "tavilon-info: %s\n", line.c_str()); }
 
+std::string NonEmptyValue(const std::string& value) {
+  return value.empty() ? std::string("needs a non-empty value") : std::string();
+}
+
 void CommandContext::Say(const std::string& line) const { SayLine(line); }
 
 ToolCli::ToolCli(CLI::App& app, int argc, char** argv, bool everyCommand)
@@ -64,9 +68,6 @@ ToolCli::ToolCli(CLI::App& app, int argc, char** argv, bool everyCommand)
 }
 
 void ToolCli::AddShared(CLI::App* app, unsigned shared, const std::vector<std::string>& formats) {
-  auto nonEmpty = [](const std::string& value) {
-    return value.empty() ? std::string("needs a non-empty value") : std::string();
-  };
   if (shared & kSharedFormat) {
     std::string list;
     for (size_t i = 0; i < formats.size(); ++i)
@@ -100,7 +101,7 @@ void ToolCli::AddShared(CLI::App* app, unsigned shared, const std::vector<std::s
     app->add_option(t.names, common_.*(t.field), t.help)
         ->type_name(t.type)
         ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
-        ->check(nonEmpty);
+        ->check(NonEmptyValue);
   }
   if (shared & kSharedDrive) {
     app->add_option("--drive", common_.drives,

@@ -157,3 +157,7 @@ void AddSourceOptions(CLI::App* app, InfoOptions& sources);
 
 // "tavilon-info: LINE" on standard error.
 void SayLine(const std::string& line);
+
+// The check of an option that takes a file or a folder: "" (accepted) for a value that is
+// not empty, otherwise what CLI11 reports.
+std::string NonEmptyValue(const std::string& value);

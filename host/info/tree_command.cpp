@@ -155,9 +155,6 @@ int ShowTree(CommandContext& ctx, const TreeOptions& options, const InfoSources&
 }  // namespace
 
 void AddSourceOptions(CLI::App* app, InfoOptions& sources) {
-  auto nonEmpty = [](const std::string& value) {
-    return value.empty() ? std::string("needs a non-empty value") : std::string();
-  };
   const struct {
     const char* name;
     std::string InfoOptions::*field;
@@ -173,7 +170,7 @@ void AddSourceOptions(CLI::App* app, InfoOptions& sources) {
     app->add_option(f.name, sources.*(f.field), f.help)
         ->type_name("FILE")
         ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
-        ->check(nonEmpty)
+        ->check(NonEmptyValue)
         ->group("Sources (default: the live machine; given files alone otherwise)");
   }
 }
@@ -224,7 +221,5 @@ void RegisterTreeCommand(ToolCli& cli) {
   app.add_option("--log", options.logFile, "write the plug-in's debug-log lines to FILE")
       ->type_name("FILE")
       ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
-      ->check([](const std::string& value) {
-        return value.empty() ? std::string("needs a non-empty value") : std::string();
-      });
+      ->check(NonEmptyValue);
 }

@@ -22,3 +22,7 @@ bool ResolveWin32Path(const char* path, ResolvedPath* out);
 
 // The Win32 error for an errno of a call on a resolved path.
 unsigned long Win32ErrorFor(int error, const ResolvedPath& path);
+
+// The file a Win32 path names, opened for reading: a descriptor, or -1 with the Win32 error
+// set. The caller decides which kinds of file it takes.
+int OpenWin32PathForReading(const char* path);

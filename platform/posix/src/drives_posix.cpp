@@ -1,5 +1,6 @@
 // The drive map and the resolution of Win32 paths to host paths.
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,4 +152,12 @@ unsigned long Win32ErrorFor(int error, const ResolvedPath& path) {
     default:
       return ERROR_ACCESS_DENIED;
   }
+}
+
+int OpenWin32PathForReading(const char* path) {
+  ResolvedPath resolved;
+  if (!ResolveWin32Path(path, &resolved)) return -1;
+  const int fd = open(resolved.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) SetLastError(static_cast<DWORD>(Win32ErrorFor(errno, resolved)));
+  return fd;
 }

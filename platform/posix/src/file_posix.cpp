@@ -63,13 +63,8 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  ResolvedPath resolved;
-  if (!ResolveWin32Path(path, &resolved)) return INVALID_HANDLE_VALUE;
-  int fd = open(resolved.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    SetLastError(Win32ErrorFor(errno, resolved));
-    return INVALID_HANDLE_VALUE;
-  }
+  const int fd = OpenWin32PathForReading(path);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);

@@ -22,18 +22,12 @@ class FileSource : public tav::ByteSource {
       error_ = ERROR_INVALID_PARAMETER;
       return;
     }
-    ResolvedPath resolved;
-    if (!ResolveWin32Path(path, &resolved)) {
+    fd_ = OpenWin32PathForReading(path);
+    if (fd_ < 0) {
       error_ = GetLastError();
       return;
     }
-    fd_ = open(resolved.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) {
-      error_ = static_cast<DWORD>(Win32ErrorFor(errno, resolved));
-      return;
-    }
-    struct stat st;
-    Accept(&st);
+    Accept();
   }
   ~FileSource() override {
     if (fd_ >= 0) close(fd_);
@@ -63,15 +57,15 @@ class FileSource : public tav::ByteSource {
 
  private:
   // A regular file is taken; anything else cannot be opened, as on Windows.
-  bool Accept(struct stat* st) {
-    if (fstat(fd_, st) != 0 || !S_ISREG(st->st_mode)) {
+  void Accept() {
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
       close(fd_);
       fd_ = -1;
       error_ = ERROR_ACCESS_DENIED;
-      return false;
+      return;
     }
-    size_ = static_cast<uint64_t>(st->st_size);
-    return true;
+    size_ = static_cast<uint64_t>(st.st_size);
   }
 
   static constexpr uint64_t kPage = 4096;
@@ -106,7 +100,7 @@ class FileSource : public tav::ByteSource {
 };
 
 // Finds the version resource of the file; on failure sets the error the system sets.
-bool Locate(LPCSTR path, FileSource& source, tav::VersionSpot* spot) {
+bool Locate(FileSource& source, tav::VersionSpot* spot) {
   if (!source.ok()) {
     SetLastError(source.error());
     return false;
@@ -117,7 +111,6 @@ bool Locate(LPCSTR path, FileSource& source, tav::VersionSpot* spot) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return false;
   }
-  (void)path;
   return true;
 }
 
@@ -127,7 +120,7 @@ DWORD GetFileVersionInfoSizeA(LPCSTR path, LPDWORD handle) {
   if (handle) *handle = 0;
   FileSource source(path);
   tav::VersionSpot spot;
-  if (!Locate(path, source, &spot)) return 0;
+  if (!Locate(source, &spot)) return 0;
   SetLastError(0);
   return tav::AnnouncedBlockSize(spot);
 }
@@ -139,7 +132,7 @@ BOOL GetFileVersionInfoA(LPCSTR path, DWORD, DWORD size, LPVOID data) {
   }
   FileSource source(path);
   tav::VersionSpot spot;
-  if (!Locate(path, source, &spot)) return FALSE;
+  if (!Locate(source, &spot)) return FALSE;
   size_t copied = spot.length < size ? spot.length : size;
   uint8_t* block = static_cast<uint8_t*>(data);
   if (copied && !source.ReadAt(spot.offset, block, copied)) {

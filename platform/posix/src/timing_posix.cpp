@@ -1,6 +1,5 @@
 #include <errno.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -83,7 +82,7 @@ BOOL SetThreadPriority(HANDLE thread, int priority) {
     return FALSE;
   }
   // On Linux each thread has a nice value of its own, addressed by its thread id.
-  const id_t self = static_cast<id_t>(syscall(SYS_gettid));
+  const id_t self = static_cast<id_t>(GetCurrentThreadId());
   if (!g_baseKnown) {
     errno = 0;
     const int current = getpriority(PRIO_PROCESS, self);

@@ -12,8 +12,6 @@ const char kSystemIdentityKey[] = "SOFTWARE\\Tavilon\\SystemIdentity";
 
 namespace {
 
-const char* const kIdentityKey = kSystemIdentityKey;
-
 const char kNtKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 const char k9xKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 const char kOptionsKey[] = "SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
@@ -89,27 +87,28 @@ void ReadProductOptions(OSVERSIONINFOEXA* v) {
 
 bool FromIdentityKey(OSVERSIONINFOEXA* v, int* extendedForm) {
   DWORD platform = 0;
-  if (!ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "PlatformId", &platform)) return false;
+  if (!ReadRegistryDword(HKEY_LOCAL_MACHINE, kSystemIdentityKey, "PlatformId", &platform))
+    return false;
   DWORD n = 0;
   v->dwPlatformId = platform;
-  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "MajorVersion", &n))
+  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kSystemIdentityKey, "MajorVersion", &n))
     v->dwMajorVersion = n;
-  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "MinorVersion", &n))
+  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kSystemIdentityKey, "MinorVersion", &n))
     v->dwMinorVersion = n;
-  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "BuildNumber", &n)) v->dwBuildNumber = n;
-  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "ServicePackMajor", &n))
+  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kSystemIdentityKey, "BuildNumber", &n)) v->dwBuildNumber = n;
+  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kSystemIdentityKey, "ServicePackMajor", &n))
     v->wServicePackMajor = static_cast<WORD>(n);
-  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "ServicePackMinor", &n))
+  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kSystemIdentityKey, "ServicePackMinor", &n))
     v->wServicePackMinor = static_cast<WORD>(n);
-  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "SuiteMask", &n))
+  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kSystemIdentityKey, "SuiteMask", &n))
     v->wSuiteMask = static_cast<WORD>(n);
-  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "ProductType", &n))
+  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kSystemIdentityKey, "ProductType", &n))
     v->wProductType = static_cast<BYTE>(n);
-  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kIdentityKey, "ExtendedForm", &n)) {
+  if (ReadRegistryDword(HKEY_LOCAL_MACHINE, kSystemIdentityKey, "ExtendedForm", &n)) {
     *extendedForm = n != 0 ? 1 : 0;
   }
   std::string csd;
-  if (ReadRegistryText(HKEY_LOCAL_MACHINE, kIdentityKey, "CSDVersion", &csd))
+  if (ReadRegistryText(HKEY_LOCAL_MACHINE, kSystemIdentityKey, "CSDVersion", &csd))
     CopyText(csd, v->szCSDVersion);
   return true;
 }

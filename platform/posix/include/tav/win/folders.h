@@ -3,7 +3,7 @@
 // The Windows folder is the text "WindowsDirectory" of the captured identity (see
 // tav/win/version.h), else the text value "SystemRoot" of HKLM\SOFTWARE\Microsoft\Windows
 // NT\CurrentVersion in the registry store (HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion
-// on a 95/98/Me identity), "C:\Windows" without it. The system folder is the Windows folder
+// on a 95/98/Me identity), "C:\Windows" ("C:\WINDOWS" on a 95/98/Me identity) without it. The system folder is the Windows folder
 // with "\system32" ("\SYSTEM" on a 95/98/Me identity). The temporary folder is the first
 // set of TMP, TEMP, USERPROFILE and the Windows folder, made a full path, with a trailing
 // backslash.

@@ -3,28 +3,24 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "ansi_text.h"
 #include "drive_map.h"
 #include "file_time.h"
+#include "handle_table.h"
 #include "tav/platform.h"
 
 namespace {
 
-struct Search {
+struct Search : KernelObject {
+  Search() : KernelObject(kSearch) {}
   std::string folder;              // host path of the folder
   std::vector<std::string> names;  // host names (UTF-8) still to hand out
   size_t next = 0;
 };
-
-std::mutex gLock;
-std::map<uintptr_t, std::unique_ptr<Search>> gSearches;
-uintptr_t gNextHandle = 0x5000;
 
 // Fills data for the next name that can still be looked at; false at the end.
 bool Fill(Search& s, LPWIN32_FIND_DATAA data) {
@@ -86,32 +82,20 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  std::lock_guard<std::mutex> hold(gLock);
-  uintptr_t handle = gNextHandle;
-  gNextHandle += 4;
-  gSearches[handle] = std::move(search);
-  return reinterpret_cast<HANDLE>(handle);
+  return AddHandle(std::move(search));
 }
 
 BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA data) {
-  std::lock_guard<std::mutex> hold(gLock);
-  auto it = gSearches.find(reinterpret_cast<uintptr_t>(search));
-  if (it == gSearches.end() || !data) {
+  KernelObject* object = FindHandle(search, KernelObject::kSearch);
+  if (!object || !data) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (!Fill(*it->second, data)) {
+  if (!Fill(*static_cast<Search*>(object), data)) {
     SetLastError(ERROR_NO_MORE_FILES);
     return FALSE;
   }
   return TRUE;
 }
 
-BOOL FindClose(HANDLE search) {
-  std::lock_guard<std::mutex> hold(gLock);
-  if (gSearches.erase(reinterpret_cast<uintptr_t>(search)) == 0) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  return TRUE;
-}
+BOOL FindClose(HANDLE search) { return RemoveHandle(search, KernelObject::kSearch) ? TRUE : FALSE; }

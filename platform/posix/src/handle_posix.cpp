@@ -35,19 +35,31 @@ KernelObject* FindHandle(HANDLE handle, KernelObject::Kind kind) {
   return it->second.get();
 }
 
-BOOL CloseHandle(HANDLE handle) {
-  std::unique_ptr<KernelObject> object;
-  {
-    std::lock_guard<std::mutex> hold(g_lock);
-    auto it = Table().find(reinterpret_cast<uintptr_t>(handle));
-    if (it == Table().end()) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
-    }
-    object = std::move(it->second);
-    Table().erase(it);
+namespace {
+
+// Closes the handle when it is open and its kind is one the caller takes.
+template <class Takes>
+bool Remove(HANDLE handle, Takes takes) {
+  std::unique_ptr<KernelObject> object;  // destroyed after the lock is released
+  std::lock_guard<std::mutex> hold(g_lock);
+  auto it = Table().find(reinterpret_cast<uintptr_t>(handle));
+  if (it == Table().end() || !takes(it->second->kind())) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
   }
-  return TRUE;
+  object = std::move(it->second);
+  Table().erase(it);
+  return true;
+}
+
+}  // namespace
+
+bool RemoveHandle(HANDLE handle, KernelObject::Kind kind) {
+  return Remove(handle, [kind](KernelObject::Kind k) { return k == kind; });
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  return Remove(handle, [](KernelObject::Kind k) { return k != KernelObject::kSearch; });
 }
 
 HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }

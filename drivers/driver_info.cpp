@@ -14,6 +14,7 @@
 #include "osquery/session.h"
 #include "tav/platform.h"
 #include "textcodec/text_services.h"
+#include "textutil/ansi_text.h"
 
 namespace {
 
@@ -34,13 +35,10 @@ std::string Format(const char* format, ...) {
 }
 
 // Byte offset of the first occurrence of `what` that begins on a character of the
-// code page 932 text, or npos.
-size_t FindText(const std::string& text, const std::string& what) {
-  for (size_t i = 0; i < text.size();) {
-    if (text.compare(i, what.size(), what) == 0) return i;
-    i += IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size() ? 2 : 1;
-  }
-  return std::string::npos;
+// code page 932 text, or npos. Every pattern searched here is ASCII, and ASCII bytes are
+// never lead bytes, so a match that begins on a character also ends on one.
+size_t FindText(const std::string& text, const char* what) {
+  return textutil::Finder(text, what, &textutil::AnsiLeadBytes()).Find(0);
 }
 
 // ASCII letters upper-cased; double-byte characters are left whole.
@@ -56,12 +54,11 @@ std::string Upper(std::string text) {
   return text;
 }
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
+// White space off both ends, byte by byte: a blank after a lead byte at the end goes too.
 std::string Trim(const std::string& text) {
   size_t begin = 0, end = text.size();
-  while (begin < end && IsWhite(text[begin])) ++begin;
-  while (end > begin && IsWhite(text[end - 1])) --end;
+  while (begin < end && textutil::IsBlank(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && textutil::IsBlank(static_cast<unsigned char>(text[end - 1]))) --end;
   return text.substr(begin, end - begin);
 }
 
@@ -97,8 +94,8 @@ void FolderModeEntry(CInfoItem* parent, std::string entry, const std::string& wi
       candidates.push_back(windows + "\\system32\\drivers\\" + entry);
     }
   } else {
-    // Too short to name a file: the candidates are the Windows directory itself.
-    candidates.assign(3, windows);
+    // Too short to name a file: the Windows directory itself is reported.
+    candidates.push_back(windows);
   }
   if (candidates.size() == 1) {
     GetDriverInfoCore(parent, candidates[0]);
@@ -111,33 +108,31 @@ void FolderModeEntry(CInfoItem* parent, std::string entry, const std::string& wi
   }
 }
 
+// entry is not empty.
 void ImagePathEntry(CInfoItem* parent, std::string entry, const std::string& windows,
                     std::vector<std::string>& reported) {
-  const size_t noted = entry.size();
   size_t sys = FindText(Upper(entry), ".SYS");
   if (sys != std::string::npos) entry.erase(sys);
-  if (noted > 0) {
-    if (!entry.empty() && entry[0] == '\\') entry.erase(0, 1);
-    size_t root = FindText(entry, "SystemRoot\\");
-    if (root != std::string::npos) entry.erase(0, root + 11);
-  }
+  if (!entry.empty() && entry[0] == '\\') entry.erase(0, 1);
+  size_t root = FindText(entry, "SystemRoot\\");
+  if (root != std::string::npos) entry.erase(0, root + 11);
   char expanded[kPathCapacity] = {0};
   DWORD n = ExpandEnvironmentStringsA(entry.c_str(), expanded, kPathCapacity);
   // An expansion that does not fit would search a cut path: the entry is left out.
   if (n == 0 || n > kPathCapacity) return;
   entry = expanded;
 
-  std::string directory;
+  std::string directory;  // stays empty for a path with a drive
   if (entry.size() < 2) {
     directory = windows;
-  } else if (entry[1] == ':') {
-    directory.clear();
-  } else if (FindText(entry, "\\") != std::string::npos) {
-    std::string first = FirstComponentUpper(entry);
-    directory = (first == "SYSTEM32" || first == "SYSTEM") ? windows + "\\"
-                                                            : windows + "\\SYSTEM32\\";
-  } else {
-    directory = windows + "\\system32\\";
+  } else if (entry[1] != ':') {
+    if (FindText(entry, "\\") != std::string::npos) {
+      std::string first = FirstComponentUpper(entry);
+      directory = (first == "SYSTEM32" || first == "SYSTEM") ? windows + "\\"
+                                                              : windows + "\\SYSTEM32\\";
+    } else {
+      directory = windows + "\\system32\\";
+    }
   }
   static const char* const kExtensions[] = {"", ".sys", ".drv", ".dll", ".exe"};
   for (const char* extension : kExtensions) {
@@ -212,11 +207,10 @@ void GetDriverInfo(CInfoItem* parent, std::string list, int mode) {
   const std::string windows = WindowsDirectory();
   std::vector<std::string> reported;
   list += ", ";
-  std::string rest = list;
+  textutil::Finder commas(list, ",", &textutil::AnsiLeadBytes());
   size_t comma;
-  while ((comma = FindText(rest, ",")) != std::string::npos) {
-    std::string entry = Trim(rest.substr(0, comma));
-    rest = rest.substr(comma + 1);
+  for (size_t from = 0; (comma = commas.Find(from)) != std::string::npos; from = comma + 1) {
+    std::string entry = Trim(list.substr(from, comma - from));
     // An empty entry (two commas in a row, a trailing comma) names nothing.
     if (entry.empty()) continue;
     if (mode == kDriverFolderMode)

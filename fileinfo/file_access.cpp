@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "fileinfo/file_header.h"
 #include "frame/log_bridge.h"
 
 HANDLE OpenForReading(const char* path) {
@@ -37,20 +38,20 @@ HeaderFields WalkHeader(HANDLE file, const char* path) {
   if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return h;
   DWORD n = ReadUpTo(file, buffer, sizeof buffer);
   if (n < 2 || buffer[0] != 'M' || buffer[1] != 'Z') return h;
-  h.kind = 0;
+  h.kind = kExecutableDos;
   // A file too short to hold the new-header offset has no new header.
   if (n < 0x40) return h;
   const LONG offset = static_cast<LONG>(Le32(buffer + 0x3C));
   if (SetFilePointer(file, offset, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
     std::string line = "  File " + std::string(path) + " is invalid file";
     LogDebug(line.c_str());
-    h.kind = -1;
+    h.kind = kExecutableUnreadable;
     h.offsetRefused = true;
     return h;
   }
   n = ReadUpTo(file, buffer, sizeof buffer);
   if (n >= 4 && memcmp(buffer, "PE\0\0", 4) == 0) {
-    h.kind = 3;
+    h.kind = kExecutablePe;
     if (n >= 12) {
       h.hasStamp = true;
       h.stamp = Le32(buffer + 8);
@@ -60,9 +61,9 @@ HeaderFields WalkHeader(HANDLE file, const char* path) {
       h.checksum = Le32(buffer + 0x58);
     }
   } else if (n >= 2 && buffer[0] == 'N' && buffer[1] == 'E') {
-    h.kind = 1;
+    h.kind = kExecutableNe;
   } else if (n >= 2 && buffer[0] == 'L' && buffer[1] == 'E') {
-    h.kind = 2;
+    h.kind = kExecutableLe;
   }
   return h;
 }

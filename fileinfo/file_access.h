@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "fileinfo/file_header.h"
 #include "tav/platform.h"
 
 // CreateFileA for reading with read sharing, existing files only; INVALID_HANDLE_VALUE
@@ -10,7 +11,7 @@
 HANDLE OpenForReading(const char* path);
 
 struct HeaderFields {
-  int kind = -1;
+  int kind = kExecutableUnreadable;  // an ExecutableKind
   bool hasStamp = false;
   uint32_t stamp = 0;
   bool hasChecksum = false;

@@ -10,6 +10,7 @@
 #include "fileinfo/file_access.h"
 #include "fileinfo/file_header.h"
 #include "tav/platform.h"
+#include "textutil/ansi_text.h"
 
 const char* const kFileInformationKeys[11] = {
     "Comments",        "CompanyName",  "ProductName",   "LegalCopyright",
@@ -114,19 +115,11 @@ class VersionData {
   std::vector<unsigned char> block_;
 };
 
-void CopyCut(const std::string& text, char* buffer, int capacity) {
-  if (!buffer || capacity <= 0) return;
-  size_t n = text.size() < static_cast<size_t>(capacity - 1) ? text.size()
-                                                             : static_cast<size_t>(capacity - 1);
-  memcpy(buffer, text.data(), n);
-  buffer[n] = 0;
-}
-
 int ReadText(const char* path, const char* key, char* buffer, int capacity) {
   VersionData data(path);
   std::string text;
   if (!data.TranslatedText(key, &text)) return 0;
-  CopyCut(text, buffer, capacity);
+  textutil::CopyToBuffer(text, buffer, capacity);
   return 1;
 }
 
@@ -137,11 +130,9 @@ void SplitVersion(DWORD ms, DWORD ls, int32_t* a, int32_t* b, int32_t* c, int32_
   *d = static_cast<int32_t>(ls & 0xFFFF);
 }
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // A number as atoi reads it (blanks, a sign, digits), saturated at the int range.
 int ReadNumber(const char* p) {
-  while (IsBlank(*p)) ++p;
+  while (textutil::IsBlank(static_cast<unsigned char>(*p))) ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   long long value = 0;
@@ -296,7 +287,7 @@ int FillInformation(const char* path, FileInformation* r, bool* opened, int* kin
     if (!version.Text(VersionData::StringPath(language, codePage, kFileInformationKeys[i]),
                       &text))
       continue;
-    CopyCut(text, r->texts[i].buffer, r->texts[i].capacity);
+    textutil::CopyToBuffer(text, r->texts[i].buffer, r->texts[i].capacity);
     if (!text.empty() || kFileInformationKeyFlags[i] == kInfoFileDescription)
       flags |= static_cast<int>(kFileInformationKeyFlags[i]);
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "items/text_cut.h"
 #include "storage/model_catalogue.h"
 
 namespace {
@@ -36,7 +37,7 @@ void CheckOutput(const char* text) {
   const void* end = memchr(text, 0, 128);
   if (!end) __builtin_trap();
   const std::string s(text);
-  if (CutWhole(s, 127) != s) __builtin_trap();
+  if (CutBeforeCharacter(s, 127) != s) __builtin_trap();
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include "osquery/registry_text.h"
 #include "tav/platform.h"
 
-namespace {
-
 const char kProductOptions[] = "SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
+
+namespace {
 
 // The registry's ProductType; false when it cannot be read.
 bool ProductTypeText(std::string* text) {
@@ -115,7 +115,7 @@ int IsNTServer() { return WithRegistry(true); }
 int IsAdministrator() {
   if (!IsWinNT()) return 0;
   HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), 0x20008, &token)) return 0;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_READ, &token)) return 0;
   std::vector<BYTE> buffer(16);
   DWORD needed = 0;
   BOOL ok = GetTokenInformation(token, TokenGroups, buffer.data(), 16, &needed);
@@ -142,10 +142,6 @@ int IsAdministrator() {
 
 int GetOSVersionNumbers(uint32_t* platform, uint32_t* major, uint32_t* minor, uint32_t* build,
                         char* servicePack) {
-  if (platform) *platform = 0;
-  if (major) *major = 0;
-  if (minor) *minor = 0;
-  if (build) *build = 0;
   const OsVersion v = QueryOsVersion();
   if (platform) *platform = v.platform;
   if (major) *major = v.major;

@@ -18,6 +18,9 @@ struct OsVersion {
   uint8_t productType = 0;
 };
 
+// HKEY_LOCAL_MACHINE subkey of the product type and suite.
+extern const char kProductOptions[];
+
 // The system's answers: the basic form, then the extended one where the system gives it.
 OsVersion QueryOsVersion();
 

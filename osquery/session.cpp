@@ -53,14 +53,13 @@ int IsRemoteClient() {
   return Normalised(client) == Normalised(computer) ? 0 : 1;
 }
 
-int IsRemoteSession() { return GetSystemMetrics(0x1000); }
+int IsRemoteSession() { return GetSystemMetrics(SM_REMOTESESSION); }
 
 int IsTerminalServer() {
   if (!IsWinNTMajor(4) || !IsNTServer()) return 0;
   std::string suite;
-  if (ReadRegistryTextValue(HKEY_LOCAL_MACHINE,
-                            "System\\CurrentControlSet\\Control\\ProductOptions", "ProductSuite",
-                            512, &suite) != RegistryRead::kRead) {
+  if (ReadRegistryTextValue(HKEY_LOCAL_MACHINE, kProductOptions, "ProductSuite", 512, &suite) !=
+      RegistryRead::kRead) {
     return 0;
   }
   return suite == "Terminal Server";

@@ -129,6 +129,19 @@ BOOL GetBrandStringHead(char* text) {
   return 1;
 }
 
+bool GetBrandString(std::string* brand) {
+  brand->clear();
+  if (!CPUIDHasLeaf(0x80000004u)) return false;
+  char text[48];
+  for (DWORD i = 0; i < 3; ++i) {
+    DWORD regs[4];
+    Run(0x80000002u + i, regs);
+    for (int j = 0; j < 4; ++j) PutRegister(text + 16 * i + 4 * j, regs[j]);
+  }
+  brand->assign(text, strnlen(text, sizeof text));
+  return true;
+}
+
 void GetExtendedVendorId(char* id) {
   memset(id, 0, 13);
   if (!Present()) return;

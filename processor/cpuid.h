@@ -4,6 +4,8 @@
 // Every leaf read goes through one seam, a CpuidSource: by default the live instruction;
 // a recorded dump (RecordedCpuid) or a test's own source takes its place.
 #pragma once
+#include <string>
+
 #include "tav/platform.h"
 
 class CpuidSource {
@@ -24,6 +26,18 @@ CpuidSource* SetCpuidSource(CpuidSource* source);
 // The source in use.
 CpuidSource& CurrentCpuid();
 
+// Makes a source answer for the lifetime of the object, then the one before.
+class ScopedCpuidSource {
+ public:
+  explicit ScopedCpuidSource(CpuidSource* source) : previous_(SetCpuidSource(source)) {}
+  ~ScopedCpuidSource() { SetCpuidSource(previous_); }
+  ScopedCpuidSource(const ScopedCpuidSource&) = delete;
+  ScopedCpuidSource& operator=(const ScopedCpuidSource&) = delete;
+
+ private:
+  CpuidSource* previous_;
+};
+
 BOOL GetCPUIDMaxLeaf(DWORD* maxLeaf);
 BOOL GetCPUIDLeafEAX(DWORD* value);
 BOOL ExecuteCPUID(DWORD leaf, DWORD* eax, DWORD* ebx, DWORD* ecx, DWORD* edx);
@@ -33,6 +47,9 @@ BOOL GetProcessorSignature(WORD* type, WORD* family, WORD* model, WORD* stepping
 // text: a buffer of at least 17 bytes. Answers 0 with an empty text when CPUID is absent or
 // the processor does not report extended leaf 0x80000002.
 BOOL GetBrandStringHead(char* text);
+// The 48-character brand string of leaves 0x80000002 to 0x80000004 up to its first zero
+// byte; false (and "") when the processor does not report leaf 0x80000004.
+bool GetBrandString(std::string* brand);
 
 // Whether the processor reports `leaf`: a standard leaf up to leaf 0's EAX, an extended
 // leaf (0x80000000 on) up to leaf 0x80000000's EAX when that lies in 0x80000000 to

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "processor/cpuid.h"
+#include "textutil/ansi_text.h"
 
 namespace {
 
@@ -328,12 +329,6 @@ void ApplyOverrides(const Signature& s, Texts* t) {
   RegCloseKey(key);
 }
 
-void CopyOut(const std::string& text, char* out) {
-  const size_t n = text.size() < kTextBuffer - 1 ? text.size() : kTextBuffer - 1;
-  memcpy(out, text.data(), n);
-  out[n] = '\0';
-}
-
 }  // namespace
 
 std::string GetL2CacheText(int descriptor) {
@@ -361,21 +356,6 @@ DWORD GetL2CacheDescriptor() {
   return d & 0xFF;
 }
 
-bool GetBrandString(std::string* brand) {
-  brand->clear();
-  if (!CPUIDHasLeaf(0x80000004u)) return false;
-  char text[49] = {};
-  for (DWORD i = 0; i < 3; ++i) {
-    DWORD r[4] = {};
-    ExecuteCPUID(0x80000002u + i, &r[0], &r[1], &r[2], &r[3]);
-    for (int j = 0; j < 4; ++j) {
-      for (int k = 0; k < 4; ++k) text[16 * i + 4 * j + k] = static_cast<char>((r[j] >> (8 * k)) & 0xFF);
-    }
-  }
-  brand->assign(text, strnlen(text, 48));
-  return true;
-}
-
 BOOL GetProcessorName(char* vendorText, char* processorName, char* remark) {
   Texts t;
   const Signature s = ReadSignature();
@@ -398,8 +378,9 @@ BOOL GetProcessorName(char* vendorText, char* processorName, char* remark) {
   }
   const Signature again = ReadSignature();
   if (again.present) ApplyOverrides(again, &t);
-  CopyOut(t.vendor, vendorText);
-  CopyOut(t.name, processorName);
-  CopyOut(t.remark, remark);
+  const int size = static_cast<int>(kTextBuffer);
+  textutil::CopyToBuffer(t.vendor, vendorText, size);
+  textutil::CopyToBuffer(t.name, processorName, size);
+  textutil::CopyToBuffer(t.remark, remark, size);
   return 1;
 }

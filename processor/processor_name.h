@@ -19,6 +19,3 @@ BOOL GetProcessorName(char* vendorText, char* processorName, char* remark);
 // The level-2 cache descriptor: the low byte of leaf 2's EDX, 0 when the processor does
 // not report leaf 2.
 DWORD GetL2CacheDescriptor();
-// The 48-character brand string of leaves 0x80000002 to 0x80000004 up to its first zero
-// byte; false (and "") when the processor does not report leaf 0x80000004.
-bool GetBrandString(std::string* brand);

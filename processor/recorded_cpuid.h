@@ -37,15 +37,3 @@ class RecordedCpuid : public CpuidSource {
   std::map<DWORD, std::array<DWORD, 4>> leaves_;
   DWORD familyCode_ = 3;
 };
-
-// Makes a recorded source answer for the lifetime of the object, then the one before.
-class ScopedCpuidSource {
- public:
-  explicit ScopedCpuidSource(CpuidSource* source) : previous_(SetCpuidSource(source)) {}
-  ~ScopedCpuidSource() { SetCpuidSource(previous_); }
-  ScopedCpuidSource(const ScopedCpuidSource&) = delete;
-  ScopedCpuidSource& operator=(const ScopedCpuidSource&) = delete;
-
- private:
-  CpuidSource* previous_;
-};

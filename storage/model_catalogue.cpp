@@ -1,8 +1,12 @@
 #include "storage/model_catalogue.h"
 
 #include <cstring>
+#include <utility>
 
+#include "fileinfo/file_access.h"
+#include "items/text_cut.h"
 #include "resources/cp932_text.h"
+#include "textutil/ansi_text.h"
 
 extern const Cp932Text kModelTable[];
 extern const int kModelTable_count;
@@ -14,14 +18,10 @@ namespace {
 
 constexpr size_t kOutputCapacity = 128;
 
-bool IsWhite(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool IsLead(char c) { return IsDBCSLeadByte(static_cast<BYTE>(c)) != 0; }
 
 void Put(char* out, const std::string& text) {
-  const std::string cut = CutWhole(text, kOutputCapacity - 1);
+  const std::string cut = CutBeforeCharacter(text, kOutputCapacity - 1);
   memcpy(out, cut.data(), cut.size());
   out[cut.size()] = 0;
 }
@@ -29,9 +29,7 @@ void Put(char* out, const std::string& text) {
 // A file opened for reading through the system's file calls.
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(const char* path)
-      : file_(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  explicit FileSource(const char* path) : file_(OpenForReading(path)) {}
   ~FileSource() override {
     if (opened()) CloseHandle(file_);
   }
@@ -62,26 +60,16 @@ void SplitRow(const Cp932Text& row, std::string* key, std::string* product,
   *number = second == std::string::npos ? "" : text.substr(second + 1);
 }
 
-}  // namespace
-
+// White space off both ends, byte by byte: a blank after a lead byte at the end goes too.
 std::string TrimWhiteSpace(const std::string& text) {
-  // Lead and trail bytes of the code page are never white space, so bytes can be trimmed.
   size_t from = 0;
   size_t to = text.size();
-  while (from < to && IsWhite(text[from])) ++from;
-  while (to > from && IsWhite(text[to - 1])) --to;
+  while (from < to && textutil::IsBlank(static_cast<unsigned char>(text[from]))) ++from;
+  while (to > from && textutil::IsBlank(static_cast<unsigned char>(text[to - 1]))) --to;
   return text.substr(from, to - from);
 }
 
-std::string CutWhole(const std::string& text, size_t limit) {
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t step = IsLead(text[at]) && at + 1 < text.size() ? 2 : 1;
-    if (at + step > limit) break;
-    at += step;
-  }
-  return text.substr(0, at);
-}
+}  // namespace
 
 int LineReader::Peek(size_t ahead) {
   if (at_ + ahead >= size_ && !end_ && !failed_) {
@@ -143,29 +131,22 @@ LineReader::Result LineReader::Next(std::string* line) {
 
 bool MatchCatalogueLine(const std::string& line, const std::string& key, ModelRecord* record) {
   const size_t first = line.find('\t');
-  if (first == std::string::npos) return false;
-  if (line.compare(0, first, key) != 0 || first != key.size()) return false;
-  // Fields after the key: product name, model number, then the remark with any tabs it
-  // holds.
-  std::string fields[3];
-  size_t from = first + 1;
-  for (int i = 0; i < 3; ++i) {
-    const size_t tab = i < 2 ? line.find('\t', from) : std::string::npos;
-    fields[i] = TrimWhiteSpace(line.substr(from, tab == std::string::npos ? tab : tab - from));
-    if (tab == std::string::npos) {
-      from = line.size() + 1;
-      break;
-    }
-    from = tab + 1;
-  }
-  // A line needs a model number field; one that is empty at the end of the line does not
-  // count (only empty fields further on do).
+  if (first == std::string::npos || line.compare(0, first, key) != 0) return false;
+  // A line needs a model number field after the product name.
   const size_t second = line.find('\t', first + 1);
   if (second == std::string::npos) return false;
-  if (fields[1].empty() && fields[2].empty()) return false;
-  record->productName = fields[0];
-  record->modelNumber = fields[1];
-  record->remark = fields[2];
+  // Then the remark, with any tabs it holds.
+  const size_t third = line.find('\t', second + 1);
+  std::string number = TrimWhiteSpace(
+      line.substr(second + 1, third == std::string::npos ? third : third - second - 1));
+  std::string remark = third == std::string::npos ? std::string()
+                                                  : TrimWhiteSpace(line.substr(third + 1));
+  // A model number field that is empty at the end of the line does not count (only empty
+  // fields further on do).
+  if (number.empty() && remark.empty()) return false;
+  record->productName = TrimWhiteSpace(line.substr(first + 1, second - first - 1));
+  record->modelNumber = std::move(number);
+  record->remark = std::move(remark);
   return true;
 }
 

@@ -73,13 +73,6 @@ bool FindBuiltInModel(const std::string& key, ModelRecord* record);
 // Number of rows of the built-in table before its closing row.
 int BuiltInModelCount();
 
-// White space of the system code page: blank, tab, line feed, vertical tab, form feed,
-// carriage return.
-std::string TrimWhiteSpace(const std::string& text);
-// The longest start of text of at most limit bytes that does not divide a double-byte
-// character.
-std::string CutWhole(const std::string& text, size_t limit);
-
 // The steps of the lookup over byte sources. ReadModelKey: the first line of the key file
 // into modelKey (cut to 127 bytes) and the search key, that output trimmed; false when the
 // file is empty or cannot be read. FindMachineModel: the first matching line of the

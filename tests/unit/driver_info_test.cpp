@@ -83,6 +83,18 @@ TEST_F(DriverInfo, FolderModeAbsolutePathsAndShortEntries) {
                                             Item{W(), Missing(), kMissing}}));
 }
 
+TEST_F(DriverInfo, TheListIsWalkedByCharacters) {
+  // A comma right after a lead byte is that character's second byte, so it separates
+  // nothing; the commas after it still do.
+  CInfoItem root;
+  GetDriverInfo(&root, "none.vxd,a\x81,b.vxd, c", 1);
+  EXPECT_EQ(Items(root), std::vector<Item>({
+                             Item{W() + "\\system32\\none.vxd", Missing(), kMissing},
+                             Item{W() + "\\system32\\a\x81,b.vxd", Missing(), kMissing},
+                             Item{W(), Missing(), kMissing},
+                         }));
+}
+
 TEST_F(DriverInfo, ImagePathModeCutsSysSystemRootAndReportsOnce) {
   tree_.Put("system32\\drivers\\x.sys", "x");
   tree_.Put("system32\\dual.sys", "a");

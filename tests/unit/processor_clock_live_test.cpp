@@ -5,7 +5,6 @@
 
 #include "processor/clock.h"
 #include "processor/cpuid.h"
-#include "processor/recorded_cpuid.h"
 
 namespace {
 

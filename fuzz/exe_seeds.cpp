@@ -4,26 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "seed_files.h"
 #include "tests/support/exe_builder.h"
-
-namespace {
-
-void Save(const std::string& dir, const std::string& name, const std::string& bytes) {
-  std::string path = dir + "/" + name;
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return;
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: exe_seeds DIR\n");
     return 2;
   }
-  const std::string dir = argv[1];
+  SeedFolder folder("exe_seeds", argv[1]);
   VersionBlockFields layout;
   layout.tables.push_back({"040904b0",
                          {{"CompanyName", "Veltran"},
@@ -33,21 +22,15 @@ int main(int argc, char** argv) {
   const std::string block = BuildVersionBlock(layout);
   PeLayout pe;
   pe.versions = {{0x0407, block}, {0x0409, block}, {0x0411, block}};
-  Save(dir, "pe32", BuildPe(pe));
+  folder.Write("pe32", BuildPe(pe));
   pe.pe64 = true;
-  Save(dir, "pe64", BuildPe(pe));
-  Save(dir, "pe-bare", BuildPe(PeLayout()));
-  Save(dir, "ne", BuildNe(BuildVersionBlock(layout, false)));
-  Save(dir, "block-unicode", block);
-  Save(dir, "block-ansi", BuildVersionBlock(layout, false));
-  std::string le(0x40, '\0');
-  le[0] = 'M';
-  le[1] = 'Z';
-  Put32(le, 0x3C, 0x40);
-  Save(dir, "le", le + "LE" + std::string(62, '\0'));
-  std::string negative = le;
-  Put32(negative, 0x3C, 0x80000000u);
-  Save(dir, "negative-offset", negative);
-  Save(dir, "short", "MZ\x90");
-  return 0;
+  folder.Write("pe64", BuildPe(pe));
+  folder.Write("pe-bare", BuildPe(PeLayout()));
+  folder.Write("ne", BuildNe(BuildVersionBlock(layout, false)));
+  folder.Write("block-unicode", block);
+  folder.Write("block-ansi", BuildVersionBlock(layout, false));
+  folder.Write("le", DosHeader(0x40, "LE" + std::string(62, '\0')));
+  folder.Write("negative-offset", DosHeader(0x80000000u));
+  folder.Write("short", "MZ\x90");
+  return folder.status();
 }

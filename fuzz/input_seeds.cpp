@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "seed_files.h"
+
 namespace {
 
 const char* const kReg[] = {
@@ -73,13 +75,6 @@ std::string CaptureSeed(int n) {
   return s;
 }
 
-bool Write(const std::string& path, const std::string& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,7 +83,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string kind = argv[1];
-  const std::string folder = argv[2];
   std::vector<std::string> seeds;
   if (kind == "reg") {
     for (const char* s : kReg) seeds.push_back(s);
@@ -102,12 +96,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "input_seeds: unknown kind %s\n", kind.c_str());
     return 2;
   }
-  for (size_t i = 0; i < seeds.size(); ++i) {
-    const std::string path = folder + "/seed-" + std::to_string(i);
-    if (!Write(path, seeds[i])) {
-      fprintf(stderr, "input_seeds: cannot write %s\n", path.c_str());
-      return 1;
-    }
-  }
-  return 0;
+  SeedFolder folder("input_seeds", argv[2]);
+  for (size_t i = 0; i < seeds.size(); ++i) folder.Write("seed-" + std::to_string(i), seeds[i]);
+  return folder.status();
 }

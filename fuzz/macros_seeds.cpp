@@ -1,8 +1,9 @@
 // Writes the seed inputs of the path-macro fuzz target into the folder given: a text for
 // each row of the macro table, with the broken forms beside the sound ones.
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "seed_files.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -32,12 +33,7 @@ int main(int argc, char** argv) {
       "$(REG_HKLM_no_close",
       "\x81$(WINDIR)\x83\x5F$(REG_HKLM_SOFTWARE\\Fuzz\x83\x5F_Serial)",
   };
-  for (size_t i = 0; i < seeds.size(); ++i) {
-    const std::string path = std::string(argv[1]) + "/seed-" + std::to_string(i);
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return 1;
-    fwrite(seeds[i].data(), 1, seeds[i].size(), f);
-    fclose(f);
-  }
-  return 0;
+  SeedFolder folder("macros_seeds", argv[1]);
+  for (size_t i = 0; i < seeds.size(); ++i) folder.Write("seed-" + std::to_string(i), seeds[i]);
+  return folder.status();
 }

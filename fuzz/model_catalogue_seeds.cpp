@@ -1,7 +1,8 @@
 // Writes the seed inputs of the model lookup fuzzer into the folder given: a piece-size
 // byte, a key file, a NUL, a catalogue.
-#include <cstdio>
 #include <string>
+
+#include "seed_files.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -14,13 +15,8 @@ int main(int argc, char** argv) {
       std::string("\x01\x8A\xBF\x95\x5C\n", 6) + std::string(1, '\0') +
           "\x8A\xBF\x95\x5C\t\x82\x60\t\x82",
   };
+  SeedFolder folder("model_catalogue_seeds", argv[1]);
   int i = 0;
-  for (const std::string& s : seeds) {
-    const std::string path = std::string(argv[1]) + "/seed-" + std::to_string(i++);
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return 1;
-    fwrite(s.data(), 1, s.size(), f);
-    fclose(f);
-  }
-  return 0;
+  for (const std::string& s : seeds) folder.Write("seed-" + std::to_string(i++), s);
+  return folder.status();
 }

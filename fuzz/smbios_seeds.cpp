@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "seed_files.h"
 #include "tests/support/smbios_builder.h"
 
 namespace {
@@ -24,14 +25,6 @@ std::vector<SmbiosStructure> Machine() {
   return {bios, system, board, chassis, SmbiosStructure(127, 4)};
 }
 
-bool Write(const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::string path = dir + "/" + name;
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,7 +32,6 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: smbios_seeds FOLDER\n");
     return 2;
   }
-  const std::string dir = argv[1];
   const std::vector<uint8_t> table = SmbiosTableBytes(Machine());
 
   // An SMBIOS 2.0 system structure and short BIOS and board structures.
@@ -80,11 +72,7 @@ int main(int argc, char** argv) {
       {"dump64-machine", SmbiosDump64(table, 3, 2, 0)},
       {"dump64-larger-maximum", SmbiosDump64(table, 3, 0, 0, 0x20, 0x4000)},
   };
-  for (const auto& s : seeds) {
-    if (!Write(dir, s.name, s.bytes)) {
-      fprintf(stderr, "smbios_seeds: cannot write %s/%s\n", dir.c_str(), s.name);
-      return 1;
-    }
-  }
-  return 0;
+  SeedFolder folder("smbios_seeds", argv[1]);
+  for (const auto& s : seeds) folder.Write(s.name, s.bytes);
+  return folder.status();
 }

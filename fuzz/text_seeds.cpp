@@ -1,8 +1,9 @@
 // Writes the seeds of the text fuzz target: parameters, then the text, separator, quote
 // and replacement, NUL-separated.
 #include <cstddef>
-#include <cstdio>
 #include <string>
+
+#include "seed_files.h"
 
 // The literal's bytes, NULs included, without the terminating one.
 template <size_t N>
@@ -22,12 +23,7 @@ int main(int argc, char** argv) {
       {"numbers", Bytes("\xFF\x04\x00\x03 -2147483649\0")},
       {"hex", Bytes("\x00\xD0\x00\x03" "0x1Fabc\0" "12\0" "> \0" "&<>\"'")},
   };
-  for (const auto& seed : seeds) {
-    const std::string path = std::string(argv[1]) + "/" + seed.name;
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return 1;
-    const bool ok = fwrite(seed.bytes.data(), 1, seed.bytes.size(), f) == seed.bytes.size();
-    if (fclose(f) != 0 || !ok) return 1;
-  }
-  return 0;
+  SeedFolder folder("text_seeds", argv[1]);
+  for (const auto& seed : seeds) folder.Write(seed.name, seed.bytes);
+  return folder.status();
 }

@@ -12,7 +12,9 @@
 #include "host/lib/smbios_source.h"
 #include "items/archive.h"
 #include "items/info_item.h"
+#include "tests/support/counted_item.h"
 #include "tests/support/debug_capture.h"
+#include "tests/support/item_rows.h"
 #include "tests/support/log_record.h"
 #include "tests/support/registry_seed.h"
 #include "tests/support/smbios_builder.h"
@@ -101,19 +103,9 @@ const std::vector<std::string> kSmbiosLines = {
 const std::vector<std::string> kZbeLines = {"        ZBE Information",
                                             "        ZBE Information - FIN"};
 
-// Items of the host's class: the plug-in destroys them through their slot 1, flag 1.
+// The host's answer items count their destruction here: the plug-in destroys them through
+// their slot 1, flag 1.
 int g_hostItemsDestroyed = 0;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-struct HostItem final : CInfoItem {
-  void* Destroy(unsigned flags) override {
-    if (flags == 1) ++g_hostItemsDestroyed;
-    this->~HostItem();
-    if (flags & 1) ::operator delete(this);
-    return this;
-  }
-};
-#pragma GCC diagnostic pop
 
 // A small table of the four structure types the collectors read.
 std::vector<uint8_t> SmallTable() {
@@ -171,13 +163,13 @@ class Pipeline : public ::testing::Test {
     ASSERT_TRUE(table->LoadRaw(*tableBytes, &error)) << error;
     ServeSmbiosTable(server_, *table);
     server_.onEntry4 = [](const std::string& ns, const std::string& cls, int32_t) {
-      CInfoItem* root = new HostItem();
+      CInfoItem* root = new CountedItem(&g_hostItemsDestroyed);
       auto instance = [root](std::vector<std::pair<std::string, std::string>> props) {
-        CInfoItem* i = new HostItem();
+        CInfoItem* i = new CountedItem(&g_hostItemsDestroyed);
         i->set_attributes(kKindInstance);
         root->AppendChild(i);
         for (auto& p : props) {
-          CInfoItem* n = new HostItem();
+          CInfoItem* n = new CountedItem(&g_hostItemsDestroyed);
           n->SetNameValue(p.first, p.second);
           n->set_attributes(kKindProperty);
           i->AppendChild(n);
@@ -421,7 +413,7 @@ TEST_F(Pipeline, ManyAssetInstancesGivePairsInOrderBeforeTheSerial) {
   ServeEverySource(&bytes, &table);
   server_.onEntry4 = [](const std::string&, const std::string& cls, int32_t) -> CInfoItem* {
     if (cls != "QK_AssetInfo") return nullptr;
-    CInfoItem* root = new HostItem();
+    CInfoItem* root = new CountedItem(&g_hostItemsDestroyed);
     for (int i = 0; i < 5; ++i) {
       CInfoItem* instance = root->AddChild("", "");
       instance->set_attributes(kKindInstance);
@@ -500,9 +492,7 @@ TEST_F(Pipeline, RecordedMachineStoresTheExpectedBytes) {
   Load();
   const CInfoItem* root = module_.GetComputerInfo();
   ASSERT_NE(root, nullptr);
-  std::vector<std::string> names;
-  for (const CInfoItem* c : root->children()) names.emplace_back(c->name());
-  EXPECT_EQ(names, (std::vector<std::string>{"SMBIOS", kModelName, kTypeName, kUserInfo,
+  EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"SMBIOS", kModelName, kTypeName, kUserInfo,
                                              kAssetInfo, kUserInfo, kAssetInfo, kSerial,
                                              "Version", "UUID", "Wake-up Type", kCase,
                                              kAssetTag, kBiosInfo, kBoardInfo, kZbeInfo}));
@@ -512,9 +502,7 @@ TEST_F(Pipeline, RecordedMachineStoresTheExpectedBytes) {
   const std::string expected = JoinPath(
       JoinPath(JoinPath(JoinPath(TAVILON_TEST_SOURCE_DIR, "tests"), "integration"), "data"),
       "Lenovo-ThinkPad-T480s.tree");
-  char write[8] = {0};
-  DWORD n = GetEnvironmentVariableA("TAVILON_WRITE_TREE_EXPECTED", write, sizeof write);
-  if (n == 1 && write[0] == '1') {
+  if (EnvSwitchOn("TAVILON_WRITE_TREE_EXPECTED")) {
     WriteFileBytes(expected, stored);
     GTEST_SKIP() << "wrote " << expected;
   }

@@ -23,10 +23,7 @@ class FileInfoLog : public ::testing::Test {
 };
 
 TEST_F(FileInfoLog, UnreachableNewHeaderIsLoggedWithThePath) {
-  std::string bytes(0x40, '\0');
-  bytes[0] = 'M';
-  bytes[1] = 'Z';
-  Put32(bytes, 0x3C, 0xFFFFFFF0u);
+  const std::string bytes = DosHeader(0xFFFFFFF0u);
   const std::string path = TempPath("negative-lfanew") + ".exe";
   WriteFileBytes(path, bytes);
   EXPECT_EQ(GetExecutableKind(path.c_str()), -1);

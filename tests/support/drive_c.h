@@ -3,7 +3,10 @@
 // drive map (TAVILON_DRIVES) makes drive C: while the object lives. The folder is removed
 // again; one that exists already is left alone and ok() is false.
 #pragma once
+#include <memory>
 #include <string>
+
+#include "tests/support/test_files.h"
 
 class DriveCFolder {
  public:
@@ -24,8 +27,7 @@ class DriveCFolder {
 
   std::string name_;
   std::string root_;  // the host folder that is drive C:'s root
-  std::string savedDrives_;
-  bool hadDrives_ = false;
+  std::unique_ptr<ScopedDriveLetter> drive_;  // the native build's drive C:
   bool ok_ = false;
   bool madeRoot_ = false;
 };

@@ -1,26 +1,17 @@
 #include <filesystem>
 
-#include <cstdlib>
-
 #include "tests/support/drive_c.h"
 #include "tests/support/test_files.h"
 
 DriveCFolder::DriveCFolder(const std::string& name) : name_(name), root_(MakeTempDir("drive-c")) {
   madeRoot_ = true;
-  const char* drives = getenv("TAVILON_DRIVES");
-  hadDrives_ = drives != nullptr;
-  if (drives) savedDrives_ = drives;
-  SetEnv("TAVILON_DRIVES", (hadDrives_ ? savedDrives_ + ":" : std::string()) + "C=" + root_);
+  drive_ = std::make_unique<ScopedDriveLetter>('C', root_);
   std::filesystem::create_directories(root_ + "/" + name_);
   ok_ = true;
 }
 
 DriveCFolder::~DriveCFolder() {
-  if (hadDrives_) {
-    SetEnv("TAVILON_DRIVES", savedDrives_);
-  } else {
-    UnsetEnv("TAVILON_DRIVES");
-  }
+  drive_.reset();
   if (madeRoot_) RemovePath(root_);
 }
 

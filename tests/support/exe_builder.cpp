@@ -163,10 +163,7 @@ std::string BuildPe(const PeLayout& layout) {
   Ensure(rsrc, (rsrc.size() + 0x1FF) & ~static_cast<size_t>(0x1FF));
   if (rsrc.empty()) rsrc.assign(0x200, '\0');
 
-  std::string b(kRaw, '\0');
-  b[0] = 'M';
-  b[1] = 'Z';
-  Put32(b, 0x3C, kNt);
+  std::string b = DosHeader(kNt, std::string(kRaw - 0x40, '\0'));
   b.replace(kNt, 4, std::string("PE\0\0", 4));
   Put16(b, kNt + 4, layout.pe64 ? 0x8664 : 0x14C);
   Put16(b, kNt + 6, 1);
@@ -197,12 +194,17 @@ std::string BuildPe(const PeLayout& layout) {
   return b;
 }
 
-std::string BuildNe(const std::string& block, unsigned alignShift) {
-  const uint32_t kNe = 0x80;
-  std::string b(kNe, '\0');
+std::string DosHeader(uint32_t newHeader, const std::string& rest) {
+  std::string b(0x40, '\0');
   b[0] = 'M';
   b[1] = 'Z';
-  Put32(b, 0x3C, kNe);
+  Put32(b, 0x3C, newHeader);
+  return b + rest;
+}
+
+std::string BuildNe(const std::string& block, unsigned alignShift) {
+  const uint32_t kNe = 0x80;
+  std::string b = DosHeader(kNe, std::string(kNe - 0x40, '\0'));
   std::string head(64, '\0');
   head[0] = 'N';
   head[1] = 'E';

@@ -36,6 +36,9 @@ struct PeLayout {
 // A PE image: MS-DOS stub, headers, one .rsrc section holding the resource directory.
 std::string BuildPe(const PeLayout& layout);
 
+// An MS-DOS header of 0x40 bytes ("MZ", the new-header offset at 0x3C), then rest.
+std::string DosHeader(uint32_t newHeader, const std::string& rest = std::string());
+
 // An NE file whose resource table holds the version block (type 0x8010, id 0x8001).
 std::string BuildNe(const std::string& block, unsigned alignShift = 4);
 

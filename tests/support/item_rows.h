@@ -1,4 +1,5 @@
-// An item's children as (name, value, attributes) rows, which tests compare whole.
+// An item's children as (name, value, attributes) rows, or their names alone, which tests
+// compare whole.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,5 +15,11 @@ inline std::vector<Item> Items(const CInfoItem& node) {
   for (const CInfoItem* c : node.children()) {
     out.emplace_back(c->name(), c->value(), c->attributes());
   }
+  return out;
+}
+
+inline std::vector<std::string> ChildNames(const CInfoItem& node) {
+  std::vector<std::string> out;
+  for (const CInfoItem* c : node.children()) out.emplace_back(c->name());
   return out;
 }

@@ -71,6 +71,51 @@ void SetEnv(const std::string& name, const std::string& value) {
 
 void UnsetEnv(const std::string& name) { SetEnvironmentVariableA(name.c_str(), nullptr); }
 
+bool ReadEnv(const std::string& name, std::string* value) {
+  DWORD size = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+  while (size > 0) {
+    std::string buffer(size, '\0');
+    const DWORD n = GetEnvironmentVariableA(name.c_str(), &buffer[0], size);
+    if (n < size) {
+      buffer.resize(n);
+      *value = buffer;
+      return true;
+    }
+    size = n;  // grown in between: ask again with the size answered
+  }
+  return false;
+}
+
+bool EnvSwitchOn(const std::string& name) {
+  std::string value;
+  return ReadEnv(name, &value) && value == "1";
+}
+
+SavedEnv::SavedEnv(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    Saved s;
+    s.name = name;
+    s.set = ReadEnv(name, &s.value);
+    saved_.push_back(s);
+  }
+}
+
+SavedEnv::~SavedEnv() {
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+    if (it->set) {
+      SetEnv(it->name, it->value);
+    } else {
+      UnsetEnv(it->name);
+    }
+  }
+}
+
+ScopedDriveLetter::ScopedDriveLetter(char letter, const std::string& hostFolder) {
+  std::string map;
+  const bool had = ReadEnv("TAVILON_DRIVES", &map);
+  SetEnv("TAVILON_DRIVES", (had ? map + ":" : std::string()) + letter + "=" + hostFolder);
+}
+
 std::string CurrentDir() { return fs::current_path().string(); }
 
 void ChangeDir(const std::string& dir) { fs::current_path(dir); }

@@ -1,6 +1,7 @@
 // Files and folders for tests, the same on both builds.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,49 @@ std::string CorpusDir();
 // Environment, through the platform layer so that loaded modules see the same values.
 void SetEnv(const std::string& name, const std::string& value);
 void UnsetEnv(const std::string& name);
+// The value of a variable, whole however long; false when it is not set.
+bool ReadEnv(const std::string& name, std::string* value);
+// True when the variable is set to exactly "1" (the tests' switches, such as the ones that
+// make a corpus test write its expected file).
+bool EnvSwitchOn(const std::string& name);
+
+// Variables saved while the object lives: the destructor gives each its old value again,
+// or unsets it again when it was not set.
+class SavedEnv {
+ public:
+  SavedEnv(std::initializer_list<const char*> names);
+  ~SavedEnv();
+  SavedEnv(const SavedEnv&) = delete;
+  SavedEnv& operator=(const SavedEnv&) = delete;
+
+ private:
+  struct Saved {
+    std::string name;
+    bool set = false;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
+};
+
+// A drive letter of the POSIX layer's drive map (TAVILON_DRIVES) standing for a host folder
+// while the object lives: the entry goes after those already there, so it wins; the map
+// is restored on destruction. Only the native build reads the map.
+class ScopedDriveLetter {
+ public:
+  ScopedDriveLetter(char letter, const std::string& hostFolder);
+
+ private:
+  SavedEnv saved_{"TAVILON_DRIVES"};
+};
+
+// A folder that a Win32 call writes into a buffer (GetWindowsDirectoryA and the like),
+// "" when the call answers a size that does not fit.
+template <typename Call>
+std::string Folder(Call call) {
+  char buffer[261] = {0};  // MAX_PATH and its NUL
+  auto n = call(buffer, sizeof buffer);
+  return std::string(buffer, n < sizeof buffer ? n : 0);
+}
 // Current directory.
 std::string CurrentDir();
 void ChangeDir(const std::string& dir);

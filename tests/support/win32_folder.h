@@ -2,7 +2,10 @@
 // Windows by its own path, elsewhere by a drive letter mapped to it (TAVILON_DRIVES, set
 // while the object lives).
 #pragma once
+#include <memory>
 #include <string>
+
+#include "tests/support/test_files.h"
 
 class Win32Folder {
  public:
@@ -21,25 +24,5 @@ class Win32Folder {
  private:
   std::string host_;
   std::string win32_;
-  std::string savedDrives_;
-  bool hadDrives_ = false;
-};
-
-// The Windows folder, writable for a test: on Windows the system's own; elsewhere drive C:
-// mapped to a new temporary folder that holds a "Windows" folder (while the object lives).
-// Files the test puts there must be removed by the test.
-class WritableWindowsFolder {
- public:
-  WritableWindowsFolder();
-  ~WritableWindowsFolder();
-  WritableWindowsFolder(const WritableWindowsFolder&) = delete;
-  WritableWindowsFolder& operator=(const WritableWindowsFolder&) = delete;
-  // Where the test writes a file of the folder.
-  std::string Host(const std::string& name) const;
-
- private:
-  std::string root_;  // the temporary folder drive C: stands for ("" on Windows)
-  std::string host_;
-  std::string savedDrives_;
-  bool hadDrives_ = false;
+  std::unique_ptr<ScopedDriveLetter> drive_;  // the native build's drive T:
 };

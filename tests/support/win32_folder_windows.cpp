@@ -1,4 +1,3 @@
-#include "tav/platform.h"
 #include "tests/support/test_files.h"
 #include "tests/support/win32_folder.h"
 
@@ -14,15 +13,3 @@ Win32Folder::~Win32Folder() { RemovePath(host_); }
 std::string Win32Folder::Host(const std::string& relative) const { return win32_ + relative; }
 
 std::string Win32Folder::Win32(const std::string& relative) const { return win32_ + relative; }
-
-WritableWindowsFolder::WritableWindowsFolder() {
-  char folder[MAX_PATH + 1] = {0};
-  const UINT n = GetWindowsDirectoryA(folder, sizeof folder);
-  host_ = n > 0 && n < sizeof folder ? std::string(folder, n) : std::string("C:\\windows");
-}
-
-WritableWindowsFolder::~WritableWindowsFolder() {}
-
-std::string WritableWindowsFolder::Host(const std::string& name) const {
-  return host_ + "\\" + name;
-}

@@ -3,8 +3,11 @@
 // own Windows folder, where the fixture files are put and removed again. A 32-bit process
 // under a 64-bit Wine sees system32 redirected: its files land where it looks.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_files.h"
 
 class FixtureWindowsTree {
  public:
@@ -25,4 +28,5 @@ class FixtureWindowsTree {
   std::string windows_;
   std::string root_;                // the fixture folder (Linux)
   std::vector<std::string> files_;  // host paths written
+  std::unique_ptr<ScopedDriveLetter> drive_;  // drive C: (Linux)
 };

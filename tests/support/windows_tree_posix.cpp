@@ -6,14 +6,14 @@
 
 FixtureWindowsTree::FixtureWindowsTree() {
   root_ = MakeTempDir("windows-tree");
-  SetEnv("TAVILON_DRIVES", "C=" + root_);
+  drive_ = std::make_unique<ScopedDriveLetter>('C', root_);
   char buffer[MAX_PATH + 1] = {0};
   GetWindowsDirectoryA(buffer, sizeof buffer);
   windows_ = buffer;
 }
 
 FixtureWindowsTree::~FixtureWindowsTree() {
-  UnsetEnv("TAVILON_DRIVES");
+  drive_.reset();
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);
 }

@@ -22,12 +22,6 @@ const uint32_t kMissing = 0x20;
 
 std::string Missing() { return LabelText(kLabelNotFound); }
 
-std::vector<std::string> Names(const CInfoItem& node) {
-  std::vector<std::string> out;
-  for (const CInfoItem* c : node.children()) out.emplace_back(c->name());
-  return out;
-}
-
 class DriverInfo : public ::testing::Test {
  protected:
   FixtureWindowsTree tree_;
@@ -50,7 +44,7 @@ TEST_F(DriverInfo, FolderModeSearchOrderAndStarEntries) {
   tree_.Put("system\\sub.drv", "x");
   CInfoItem root;
   GetDriverInfo(&root, " both.vxd ,\\only.vxd,plain.sys, none.vxd, *b ,system\\sub.drv", 1);
-  EXPECT_EQ(Names(root), std::vector<std::string>({
+  EXPECT_EQ(ChildNames(root), std::vector<std::string>({
                              W() + "\\system\\both.vxd",
                              W() + "\\system32\\drivers\\only.vxd",
                              W() + "\\system32\\plain.sys",
@@ -105,7 +99,7 @@ TEST_F(DriverInfo, ImagePathModeCutsSysSystemRootAndReportsOnce) {
                 "\\SystemRoot\\System32\\DRIVERS\\x.sys, \\SystemRoot\\System32\\DRIVERS\\X.SYS,"
                 "dual, viadrv, nothing.sys, system32\\drivers\\x.SYS",
                 0);
-  EXPECT_EQ(Names(root), std::vector<std::string>({
+  EXPECT_EQ(ChildNames(root), std::vector<std::string>({
                              W() + "\\System32\\DRIVERS\\x.sys",
                              W() + "\\system32\\dual.sys",
                              W() + "\\system32\\dual.dll",
@@ -124,7 +118,7 @@ TEST_F(DriverInfo, ImagePathModeEnvironmentAndOverlongExpansions) {
   GetDriverInfo(&root, "%TAV_DRIVER_DIR%\\drivers\\envdrv, %TAV_LONG_NAME%", 0);
   UnsetEnv("TAV_DRIVER_DIR");
   UnsetEnv("TAV_LONG_NAME");
-  EXPECT_EQ(Names(root), std::vector<std::string>({W() + "\\system32\\drivers\\envdrv.sys"}))
+  EXPECT_EQ(ChildNames(root), std::vector<std::string>({W() + "\\system32\\drivers\\envdrv.sys"}))
       << "an expansion longer than its 261-byte buffer is left out";
 }
 
@@ -171,11 +165,11 @@ TEST_F(DriverInfo, FileItemChildrenInOrder) {
                       Item{LabelText(kLabelDescription), "Sample driver", 0},
                   }));
   const CInfoItem* noVersion = *it++;
-  std::vector<std::string> names = Names(*noVersion);
+  std::vector<std::string> names = ChildNames(*noVersion);
   EXPECT_EQ(names, std::vector<std::string>({LabelText(kLabelLastWrite), LabelText(kLabelSize),
                                              "Link Date"}));
   const CInfoItem* plain = *it++;
-  EXPECT_EQ(Names(*plain),
+  EXPECT_EQ(ChildNames(*plain),
             std::vector<std::string>({LabelText(kLabelLastWrite), LabelText(kLabelSize)}));
 }
 
@@ -209,7 +203,7 @@ TEST_F(DriverInfo, DatesAndSizesAsTheyAre) {
   CInfoItem root;
   GetDriverInfo(&root, "old.sys,big.sys", 1);
   ASSERT_EQ(root.child_count(), 2u);
-  EXPECT_EQ(Names(*root.first_child()), std::vector<std::string>({LabelText(kLabelSize)}));
+  EXPECT_EQ(ChildNames(*root.first_child()), std::vector<std::string>({LabelText(kLabelSize)}));
   const CInfoItem* b = root.children().back();
   ASSERT_EQ(b->child_count(), 2u);
   EXPECT_EQ(b->children().back()->value(), "3221225472 Byte(s)")
@@ -222,7 +216,7 @@ TEST_F(DriverInfo, CoreReportsOneFileAndTheForwarderCopies) {
   CInfoItem root;
   GetDriverInfoCore(&root, path);
   GetDriverFileInfo(&root, path + "x");
-  EXPECT_EQ(Names(root), std::vector<std::string>({path, path + "x"}));
+  EXPECT_EQ(ChildNames(root), std::vector<std::string>({path, path + "x"}));
   EXPECT_EQ(root.children().back()->attributes(), kMissing);
 }
 

@@ -16,18 +16,10 @@ namespace {
 class DriveMap : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* saved = getenv("TAVILON_DRIVES");
-    had_ = saved != nullptr;
-    if (saved) saved_ = saved;
     WriteFileBytes(JoinPath(d_, "top.txt"), "d");
     WriteFileBytes(JoinPath(e_, "top.txt"), "e");
   }
   void TearDown() override {
-    if (had_) {
-      setenv("TAVILON_DRIVES", saved_.c_str(), 1);
-    } else {
-      unsetenv("TAVILON_DRIVES");
-    }
     RemovePath(d_);
     RemovePath(e_);
   }
@@ -42,8 +34,7 @@ class DriveMap : public ::testing::Test {
   }
   std::string d_ = MakeTempDir("drive-d");
   std::string e_ = MakeTempDir("drive-e");
-  std::string saved_;
-  bool had_ = false;
+  SavedEnv saved_{"TAVILON_DRIVES"};
 };
 
 TEST_F(DriveMap, LettersMapToFoldersAndDotDotStopsAtTheRoot) {

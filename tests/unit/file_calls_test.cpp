@@ -274,13 +274,6 @@ TEST_F(Environment, ExpandLeavesUnsetNamesAndLonePercentSigns) {
 
 // ----- folders
 
-template <typename Call>
-std::string Folder(Call call) {
-  char buffer[MAX_PATH + 1] = {0};
-  UINT n = call(buffer, sizeof buffer);
-  return std::string(buffer, n < sizeof buffer ? n : 0);
-}
-
 std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -303,20 +296,7 @@ TEST(Folders, WindowsAndSystemFoldersAnswerTheirLengthOrTheSizeNeeded) {
 
 class TempPath : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* n : {"TMP", "TEMP"}) {
-      char value[MAX_PATH + 1];
-      DWORD k = GetEnvironmentVariableA(n, value, sizeof value);
-      saved_.push_back(k && k < sizeof value ? std::string(value) : std::string());
-    }
-  }
-  void TearDown() override {
-    const char* names[] = {"TMP", "TEMP"};
-    for (size_t i = 0; i < 2; ++i) {
-      SetEnvironmentVariableA(names[i], saved_[i].empty() ? nullptr : saved_[i].c_str());
-    }
-  }
-  std::vector<std::string> saved_;
+  SavedEnv saved_{"TMP", "TEMP"};
 };
 
 TEST_F(TempPath, FirstOfTmpAndTempAsAFullPathWithTrailingBackslash) {

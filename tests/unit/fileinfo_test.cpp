@@ -46,14 +46,8 @@ class FileInfo : public ::testing::Test {
   std::vector<std::string> files_;
 };
 
-// An MS-DOS header of 0x40 bytes with the new-header offset, then what follows.
-std::string DosHeader(int32_t newHeader, const std::string& rest = std::string()) {
-  std::string b(0x40, '\0');
-  b[0] = 'M';
-  b[1] = 'Z';
-  Put32(b, 0x3C, static_cast<uint32_t>(newHeader));
-  return b + rest;
-}
+// A new-header offset that is negative as a signed number.
+const uint32_t kMinusEight = static_cast<uint32_t>(-8);
 
 TEST_F(FileInfo, ExecutableKindsFromTheHeader) {
   struct Case {
@@ -74,7 +68,7 @@ TEST_F(FileInfo, ExecutableKindsFromTheHeader) {
       {"shorter than its headers", "MZ" + std::string(0x20, '\x7F'), 0},
       {"MS-DOS program", DosHeader(0x40, std::string(64, '\x90')), 0},
       {"new header past the end", DosHeader(0x100000), 0},
-      {"negative new-header offset", DosHeader(-8, "PE\0\0"), -1},
+      {"negative new-header offset", DosHeader(kMinusEight, "PE\0\0"), -1},
       {"LE", le, 2},
       {"NE", ne, 1},
       {"PE", BuildPe(PeLayout()), 3},
@@ -308,7 +302,7 @@ TEST_F(FileInfo, SurveyAnswersAsTheFourCallsDo) {
   std::vector<std::string> paths = {
       Dll(VersionFields("5.00.2195.1620")), Dll(empty), Write(BuildPe(PeLayout())),
       Write(BuildNe(BuildVersionBlock(VersionFields("3.10"), false)), ".exe"),
-      Write(DosHeader(-8), ".exe"), Write(DosHeader(0x40, std::string(64, 'x')), ".exe"),
+      Write(DosHeader(kMinusEight), ".exe"), Write(DosHeader(0x40, std::string(64, 'x')), ".exe"),
       Write("text", ".txt"), TempPath("missing")};
   for (const std::string& path : paths) {
     const char* p = path.c_str();

@@ -13,6 +13,7 @@
 #include "items/text_order.h"
 #include "tav/platform.h"
 #include "tests/support/hex_text.h"
+#include "tests/support/item_rows.h"
 
 namespace {
 
@@ -71,12 +72,6 @@ std::vector<std::string> Values(const CInfoItem& item) {
   std::vector<std::string> values;
   for (const CInfoItem* child : item.children()) values.emplace_back(child->value());
   return values;
-}
-
-std::vector<std::string> Names(const CInfoItem& item) {
-  std::vector<std::string> names;
-  for (const CInfoItem* child : item.children()) names.emplace_back(child->name());
-  return names;
 }
 
 CInfoItem* WithChildren(const std::vector<std::string>& names) {
@@ -157,11 +152,11 @@ TEST(ItemSort, AttributeSortAndReversal) {
   size_t i = 0;
   for (CInfoItem* child : item->children()) child->set_attributes(keys[i++]);
   item->SortByAttribute();
-  EXPECT_EQ(Names(*item), (std::vector<std::string>{"z", "x", "w", "y"}));
+  EXPECT_EQ(ChildNames(*item), (std::vector<std::string>{"z", "x", "w", "y"}));
   item->ReverseChildren();
-  EXPECT_EQ(Names(*item), (std::vector<std::string>{"y", "w", "x", "z"}));
+  EXPECT_EQ(ChildNames(*item), (std::vector<std::string>{"y", "w", "x", "z"}));
   item->ReverseChildren();
-  EXPECT_EQ(Names(*item), (std::vector<std::string>{"z", "x", "w", "y"}));
+  EXPECT_EQ(ChildNames(*item), (std::vector<std::string>{"z", "x", "w", "y"}));
   DestroyItem(item);
 }
 
@@ -190,8 +185,8 @@ TEST(ItemSort, FewChildrenAndGrandchildrenStayAsTheyWere) {
   second->AddChild("a", "");
   parent.AddChild("y", "");
   parent.SortByName(1);
-  EXPECT_EQ(Names(parent), (std::vector<std::string>{"y", "z"}));
-  EXPECT_EQ(Names(*second), (std::vector<std::string>{"c", "a"}));
+  EXPECT_EQ(ChildNames(parent), (std::vector<std::string>{"y", "z"}));
+  EXPECT_EQ(ChildNames(*second), (std::vector<std::string>{"c", "a"}));
 }
 
 TEST(ItemTextOrder, CompareAndUpperCase) {

@@ -142,20 +142,7 @@ TEST(OsQueries, LiveAnswersAgreeWithTheVersionQuery) {
 
 class RemoteClient : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* n : {"CLIENTNAME", "COMPUTERNAME"}) {
-      char value[512];
-      DWORD k = GetEnvironmentVariableA(n, value, sizeof value);
-      saved_.push_back(k && k < sizeof value ? std::string(value) : std::string("\x01"));
-    }
-  }
-  void TearDown() override {
-    const char* names[] = {"CLIENTNAME", "COMPUTERNAME"};
-    for (size_t i = 0; i < 2; ++i) {
-      SetEnvironmentVariableA(names[i], saved_[i] == "\x01" ? nullptr : saved_[i].c_str());
-    }
-  }
-  std::vector<std::string> saved_;
+  SavedEnv saved_{"CLIENTNAME", "COMPUTERNAME"};
 };
 
 TEST_F(RemoteClient, ClientNameDifferentFromTheComputerName) {

@@ -18,13 +18,6 @@ namespace {
 const char kKey[] = "SOFTWARE\\TavilonMacroTest";
 const char kProductKey[] = "SOFTWARE\\Veltran\\Kelvoran";
 
-template <typename Call>
-std::string Folder(Call call) {
-  char buffer[MAX_PATH + 1];
-  UINT n = call(buffer, sizeof buffer);
-  return std::string(buffer, n < sizeof buffer ? n : 0);
-}
-
 class PathMacros : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,22 +39,12 @@ class PathMacros : public ::testing::Test {
     WriteFileBytes(folder_.Host("app.ini"),
                    "[Main]\r\nDir=C:\\Apps\\X\r\nSerial = A-B-C\r\n[Other]\r\nDir=other\r\n");
     ini_ = folder_.Win32("app.ini");
-    for (const char* n : {"TMP", "TavMacroTemp", "TavMacro(B)", "TavMacroLoop"}) {
-      char value[MAX_PATH + 1];
-      DWORD k = GetEnvironmentVariableA(n, value, sizeof value);
-      saved_.push_back({n, k && k < sizeof value ? std::string(value) : std::string("\x01")});
-    }
-  }
-  void TearDown() override {
-    for (const auto& s : saved_) {
-      SetEnvironmentVariableA(s.first.c_str(), s.second == "\x01" ? nullptr : s.second.c_str());
-    }
   }
 
   RegistrySeed seed_;
   Win32Folder folder_;
   std::string ini_;
-  std::vector<std::pair<std::string, std::string>> saved_;
+  SavedEnv saved_{"TMP", "TavMacroTemp", "TavMacro(B)", "TavMacroLoop"};
 };
 
 struct Case {

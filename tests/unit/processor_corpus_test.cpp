@@ -51,12 +51,6 @@ std::string ExpectedDir() {
   return JoinPath(JoinPath(JoinPath(TAVILON_TEST_SOURCE_DIR, "tests"), "corpus"), "cpuid");
 }
 
-bool WriteMode() {
-  char value[8] = {0};
-  DWORD n = GetEnvironmentVariableA("TAVILON_WRITE_CPUID_EXPECTED", value, sizeof value);
-  return n > 0 && n < sizeof value && std::string(value) == "1";
-}
-
 std::set<std::string> Stems(const std::string& dir, const std::string& extension) {
   std::set<std::string> stems;
   std::error_code ec;
@@ -76,7 +70,7 @@ TEST(CpuidCorpus, EveryRecordedProcessorAsExpected) {
   const std::string dumps = JoinPath(corpus, "cpuid");
   const std::set<std::string> names = Stems(dumps, ".txt");
   ASSERT_EQ(names.size(), kRecordedProcessors) << dumps;
-  const bool write = WriteMode();
+  const bool write = EnvSwitchOn("TAVILON_WRITE_CPUID_EXPECTED");
   if (!write) {
     EXPECT_EQ(Stems(ExpectedDir(), ".expected"), names)
         << "one expected file per recorded processor";

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "tav/platform.h"
+#include "tests/support/hex_text.h"
 #include "tests/support/registry_seed.h"
 #include "tests/support/wide_key.h"
 #include "textutil/registry_tree.h"
@@ -37,19 +37,13 @@ bool Exists(const std::string& path) {
 }
 
 // Bytes in hexadecimal; a long run is shown by its length and a checksum.
-std::string Hex(const std::string& bytes) {
+std::string Shown(const std::string& bytes) {
   if (bytes.size() > 64) {
     uint32_t sum = 2166136261u;
     for (unsigned char c : bytes) sum = (sum ^ c) * 16777619u;
     return std::to_string(bytes.size()) + " bytes, FNV-1a " + std::to_string(sum);
   }
-  std::string out;
-  for (unsigned char c : bytes) {
-    char b[4];
-    snprintf(b, sizeof b, "%02x", c);
-    out += b;
-  }
-  return out;
+  return Hex(bytes);
 }
 
 // Every key and value of the tree below path, one line each, keys and values sorted by
@@ -72,8 +66,8 @@ std::string Dump(const std::string& path) {
     std::string n(name.data(), nameSize);
     std::string upper = n;
     if (!upper.empty()) CharUpperBuffA(&upper[0], static_cast<DWORD>(upper.size()));
-    values[upper] = "  value " + Hex(n) + " type " + std::to_string(type) + " data " +
-                    Hex(std::string(reinterpret_cast<char*>(data.data()), dataSize)) + "\n";
+    values[upper] = "  value " + Shown(n) + " type " + std::to_string(type) + " data " +
+                    Shown(std::string(reinterpret_cast<char*>(data.data()), dataSize)) + "\n";
   }
   std::map<std::string, std::string> subkeys;
   for (DWORD i = 0;; ++i) {
@@ -143,7 +137,7 @@ class RegistryTree : public ::testing::Test {
     top_ = OpenTop();
     ASSERT_NE(top_, nullptr);
     source_ = Dump(kSource);
-    ASSERT_NE(source_.find(Hex(kLargeData)), std::string::npos);
+    ASSERT_NE(source_.find(Shown(kLargeData)), std::string::npos);
   }
   void TearDown() override {
     if (top_) RegCloseKey(top_);
@@ -157,7 +151,7 @@ class RegistryTree : public ::testing::Test {
 // What the dump of the seeded source holds, written out by hand.
 std::string ExpectedSource() {
   auto value = [](const std::string& name, DWORD type, const std::string& data) {
-    return "  value " + Hex(name) + " type " + std::to_string(type) + " data " + Hex(data) +
+    return "  value " + Shown(name) + " type " + std::to_string(type) + " data " + Shown(data) +
            "\n";
   };
   auto text = [&](const std::string& name, const std::string& t) {
@@ -228,7 +222,7 @@ TEST_F(RegistryTree, CopyAnswersWhatKeptItFromCompleting) {
             ERROR_ACCESS_DENIED);
   EXPECT_EQ(outcome, TreeCopyOutcome::kIncomplete);
   std::string expected = ExpectedSource();
-  const std::string number = "  value " + Hex("Number") + " type 4 data 04030201\n";
+  const std::string number = "  value " + Shown("Number") + " type 4 data 04030201\n";
   expected.erase(expected.find(number), number.size());
   EXPECT_EQ(Dump(kTop + "\\Partial"), expected);
 }
@@ -253,7 +247,7 @@ TEST_F(RegistryTree, DeleteGoesLeavesFirstAndPassesOverWhatStays) {
   FaultyAccess faulty;
   faulty.undeletable = {"Stuck"};
   DeleteRegistryTreeWith(faulty, top_, "Stubborn");
-  EXPECT_EQ(Dump(kTop + "\\Stubborn"), "key A\nkey Stuck\n  value " + Hex("v") +
+  EXPECT_EQ(Dump(kTop + "\\Stubborn"), "key A\nkey Stuck\n  value " + Shown("v") +
                                             " type 1 data 7800\nend Stuck\nend A\n");
 
   DeleteRegistryTree(top_, "Missing");  // nothing there: nothing happens

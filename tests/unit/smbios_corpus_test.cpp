@@ -148,12 +148,6 @@ std::string ExpectedPath(const std::string& name) {
                   name + ".expected");
 }
 
-bool WriteMode() {
-  char value[8] = {0};
-  DWORD n = GetEnvironmentVariableA("TAVILON_WRITE_SMBIOS_EXPECTED", value, sizeof value);
-  return n > 0 && n < sizeof value && std::string(value) == "1";
-}
-
 // Loads BASE.dmi and BASE.dump, serves the raw table through entry 1, runs the collectors
 // and compares what they made with the expected file (or writes it in write mode).
 void CheckTable(const std::string& base, const std::string& expected, const std::string& name) {
@@ -188,7 +182,7 @@ void CheckTable(const std::string& base, const std::string& expected, const std:
   }
 
   const std::string actual = DescribeWalk(table) + Describe(run.root, run.bios.get(), run.board.get());
-  if (WriteMode()) {
+  if (EnvSwitchOn("TAVILON_WRITE_SMBIOS_EXPECTED")) {
     WriteFileBytes(expected, actual);
     GTEST_SKIP() << "wrote " << expected;
   }

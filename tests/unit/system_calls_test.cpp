@@ -9,6 +9,7 @@
 #include "tav/platform.h"
 #include "tests/support/test_files.h"
 #include "tests/support/win32_folder.h"
+#include "tests/support/windows_tree.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ TEST(Security, TokenGroupsAnswerTheSizeNeededThenListWellFormedSids) {
 }
 
 TEST(Metrics, NoRemoteSessionOutsideARemoteLogin) {
+  SavedEnv saved{"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY"};
   for (const char* n : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY"}) UnsetEnv(n);
   EXPECT_EQ(GetSystemMetrics(SM_REMOTESESSION), 0);
 }
@@ -178,13 +180,11 @@ TEST_F(Profile, CutsToTheBufferAndListsNames) {
 }
 
 TEST(ProfileNames, ANameWithoutAFolderIsInTheWindowsFolder) {
-  WritableWindowsFolder windows;
-  const std::string file = windows.Host("tavilon-profile-test.ini");
-  WriteFileBytes(file, "[Main]\r\nDir=in the Windows folder\r\n");
+  FixtureWindowsTree windows;  // removes the file again
+  windows.Put("tavilon-profile-test.ini", "[Main]\r\nDir=in the Windows folder\r\n");
   char buffer[64];
   DWORD n = GetPrivateProfileStringA("Main", "Dir", "none", buffer, sizeof buffer,
                                      "tavilon-profile-test.ini");
-  RemovePath(file);
   EXPECT_EQ(n, 21u);
   EXPECT_STREQ(buffer, "in the Windows folder");
 }

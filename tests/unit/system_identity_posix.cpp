@@ -115,19 +115,7 @@ TEST(SystemIdentity, TheDefaultIsAnNt62Workstation) {
 
 class TerminalServer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* windir = getenv("windir");
-    had_ = windir != nullptr;
-    if (windir) saved_ = windir;
-    unsetenv("windir");
-  }
-  void TearDown() override {
-    if (had_) {
-      setenv("windir", saved_.c_str(), 1);
-    } else {
-      unsetenv("windir");
-    }
-  }
+  void SetUp() override { unsetenv("windir"); }
   void Seed(RegistrySeed& seed, const char* version, const std::string& suite) {
     seed.Text(kNt, "CurrentVersion", version)
         .Text(kNt, "SystemRoot", "C:\\WINNT")
@@ -136,8 +124,7 @@ class TerminalServer : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(seed.Apply(&error)) << error;
   }
-  std::string saved_;
-  bool had_ = false;
+  SavedEnv saved_{"windir"};
 };
 
 TEST_F(TerminalServer, OnlyAnNt4ServerWhoseFirstSuiteIsTerminalServer) {
@@ -202,8 +189,7 @@ TEST(FolderMacros, ProgramFilesAndCommonDocsByKeyAndValue) {
 
 TEST(ProfileFiles, ANameWithoutAFolderIsInTheWindowsFolder) {
   const std::string root = MakeTempDir("drive-c");
-  const char* saved = getenv("TAVILON_DRIVES");
-  const std::string keep = saved ? saved : "";
+  SavedEnv saved{"TAVILON_DRIVES"};
   setenv("TAVILON_DRIVES", ("C=" + root).c_str(), 1);
   std::string windows = root + "/windows";  // found without regard to case
   ASSERT_EQ(mkdir(windows.c_str(), 0755), 0);
@@ -212,11 +198,6 @@ TEST(ProfileFiles, ANameWithoutAFolderIsInTheWindowsFolder) {
   EXPECT_EQ(GetPrivateProfileStringA("Main", "Dir", "", buffer, sizeof buffer, "app.ini"), 4u);
   EXPECT_STREQ(buffer, "here");
   EXPECT_EQ(ExpandMacros("$(INIEX_|_app.ini|Main|Dir)"), "here");
-  if (saved) {
-    setenv("TAVILON_DRIVES", keep.c_str(), 1);
-  } else {
-    unsetenv("TAVILON_DRIVES");
-  }
   RemovePath(root);
 }
 

@@ -8,6 +8,7 @@
 
 #include "collectors/wmi_answer.h"
 #include "items/info_item.h"
+#include "tests/support/counted_item.h"
 #include "tests/support/debug_capture.h"
 
 namespace {
@@ -164,22 +165,6 @@ TEST(WmiLookup, QueryValueReadsASignedDecimalAndSaturates) {
   CInfoItem node;
   EXPECT_EQ(GetWMIQueryValueDWORD(&node, "missing"), 0);
 }
-
-// Destroyed items say so; the host's answer trees are made of items of its own class,
-// destroyed through their own slot 1 with the flag 1.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-struct CountedItem final : CInfoItem {
-  explicit CountedItem(int* destroyed) : destroyed_(destroyed) {}
-  void* Destroy(unsigned flags) override {
-    if (flags == 1) ++*destroyed_;
-    this->~CountedItem();
-    if (flags & 1) ::operator delete(this);
-    return this;
-  }
-  int* destroyed_;
-};
-#pragma GCC diagnostic pop
 
 TEST(WmiLookup, PruneKeepsInstancesAndDestroysTheRestWithTheirChildren) {
   int destroyed = 0;

@@ -16,6 +16,7 @@
 #include "frame/host_entries.h"
 #include "items/info_item.h"
 #include "items/labels.h"
+#include "tests/support/counted_item.h"
 #include "tests/support/item_rows.h"
 #include "tests/support/registry_seed.h"
 #include "tests/support/smbios_entry.h"
@@ -26,25 +27,13 @@ const std::string kNotSet = LabelText(kLabelNotSet);
 const std::string kNotObtained = LabelText(kLabelNotObtained);
 const char kProductKey[] = "SOFTWARE\\Veltran\\Kelvoran";
 
-// Items of the host's class count their destruction, so a test sees that the collector
-// destroyed the answer tree, and destroyed it whole, each item once through its slot 1
-// with the flag 1.
+// The answer trees' items count their destruction here, so a test sees that the collector
+// destroyed the answer tree, and destroyed it whole.
 int g_destroyed = 0;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-struct HostItem final : CInfoItem {
-  void* Destroy(unsigned flags) override {
-    if (flags == 1) ++g_destroyed;
-    this->~HostItem();
-    if (flags & 1) ::operator delete(this);
-    return this;
-  }
-};
-#pragma GCC diagnostic pop
 
 CInfoItem* Node(CInfoItem* parent, const std::string& name, const std::string& value,
                 uint32_t kind) {
-  HostItem* item = new HostItem();
+  CountedItem* item = new CountedItem(&g_destroyed);
   item->SetNameValue(name, value);
   item->set_attributes(kind);
   if (parent) parent->AppendChild(item);

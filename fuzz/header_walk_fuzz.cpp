@@ -16,8 +16,11 @@
 
 namespace {
 
+// The file each input is written to, removed when the run ends.
 const std::string& InputPath() {
   static const std::string path = "/tmp/tavilon-header-fuzz-" + std::to_string(getpid());
+  static const int removed = atexit([] { remove(InputPath().c_str()); });
+  (void)removed;
   return path;
 }
 

@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+# TAVILON_JOBS caps the parallel build and test jobs (default: every core).
+jobs=${TAVILON_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 ./scripts/setup.sh
 

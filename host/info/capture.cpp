@@ -2,23 +2,20 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include "host/info/json.h"
 #include "host/info/platform.h"
 #include "host/info/sources.h"
 #include "host/lib/entry_server.h"
+#include "host/lib/host_files.h"
 #include "host/lib/module_loader.h"
+#include "host/lib/path_text.h"
 #include "host/lib/reg_export.h"
 #include "host/lib/text_convert.h"
 #include "items/info_item.h"
 #include "tav/platform.h"
-
-namespace fs = std::filesystem;
 
 const char kOsIdentityKey[] = "SOFTWARE\\Tavilon\\SystemIdentity";
 
@@ -72,18 +69,11 @@ bool WriteNewFile(const std::string& path, const std::string& bytes, std::string
   return true;
 }
 
-// The folder's name without separators at its end ("" for a root).
-std::string WithoutTrailingSeparators(std::string dir) {
-  while (!dir.empty() && IsPathSeparator(dir.back())) dir.pop_back();
-  return dir;
-}
-
 // A new folder beside base, named after it; "" when none can be made.
 std::string NewSiblingFolder(const std::string& base, const char* what) {
   for (int n = 0; n < 100; ++n) {
     const std::string candidate = base + "." + what + (n ? "-" + std::to_string(n) : "");
-    std::error_code ec;
-    if (fs::create_directory(candidate, ec) && !ec) return candidate;
+    if (MakeFolder(candidate)) return candidate;
   }
   return std::string();
 }
@@ -95,33 +85,34 @@ std::string NewSiblingFolder(const std::string& base, const char* what) {
 bool PlaceCaptureFolder(const std::string& dir,
                         const std::vector<std::pair<const char*, std::string>>& files,
                         bool force, std::vector<std::string>* written, std::string* error) {
-  const std::string base = WithoutTrailingSeparators(dir);
+  // The folder's name without separators at its end ("" for a root).
+  const std::string base = WithoutTrailingPathSeparators(dir);
   if (base.empty()) {
     *error = dir + ": a capture needs a folder of its own";
     return false;
   }
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(base, ec);
-  const bool exists = status.type() != fs::file_type::not_found;
-  if (exists && ec) {
-    *error = dir + ": cannot be read (" + ec.message() + ")";
+  std::string why;
+  const FileKind kind = KindOfFile(base, false, &why);
+  const bool exists = kind != FileKind::kMissing;
+  if (kind == FileKind::kError) {
+    *error = dir + ": cannot be read (" + why + ")";
     return false;
   }
   bool emptyFolder = false;
-  if (exists && fs::is_directory(status)) {
-    fs::directory_iterator listing(base, ec);
-    if (ec) {
-      *error = dir + ": the folder cannot be read (" + ec.message() + ")";
+  if (kind == FileKind::kFolder) {
+    std::vector<std::string> names;
+    if (!ListFolder(base, &names, &why)) {
+      *error = dir + ": the folder cannot be read (" + why + ")";
       return false;
     }
-    emptyFolder = listing == fs::directory_iterator();
+    emptyFolder = names.empty();
   }
-  if (exists && !fs::is_directory(status) && !fs::is_symlink(status)) {
+  if (exists && kind != FileKind::kFolder && kind != FileKind::kLink) {
     *error = dir + ": exists and is not a folder";
     return false;
   }
   if (exists && !emptyFolder && !force) {
-    *error = dir + (fs::is_symlink(status) ? ": is a symbolic link" : ": the folder is not empty") +
+    *error = dir + (kind == FileKind::kLink ? ": is a symbolic link" : ": the folder is not empty") +
              "; --force replaces it whole";
     return false;
   }
@@ -133,7 +124,7 @@ bool PlaceCaptureFolder(const std::string& dir,
   }
   for (const auto& file : files) {
     if (!WriteNewFile(JoinInfoPath(fresh, file.first), file.second, error)) {
-      fs::remove_all(fresh, ec);
+      RemoveTree(fresh);
       return false;
     }
   }
@@ -141,29 +132,28 @@ bool PlaceCaptureFolder(const std::string& dir,
   std::string aside;
   if (exists) {
     if (emptyFolder) {
-      fs::remove(base, ec);
+      RemoveFile(base);
     } else {
       aside = NewSiblingFolder(base, "capture-old");
+      bool moved = false;
       if (!aside.empty()) {
-        fs::remove(aside, ec);
-        fs::rename(base, aside, ec);
+        RemoveFile(aside);
+        moved = RenameFile(base, aside, &why);
       }
-      if (aside.empty() || ec) {
-        *error = dir + ": cannot be replaced (" + (ec ? ec.message() : std::string("no room beside it")) + ")";
-        fs::remove_all(fresh, ec);
+      if (!moved) {
+        *error = dir + ": cannot be replaced (" + (aside.empty() ? std::string("no room beside it") : why) + ")";
+        RemoveTree(fresh);
         return false;
       }
     }
   }
-  fs::rename(fresh, base, ec);
-  if (ec) {
-    *error = dir + ": cannot put the new folder in place (" + ec.message() + ")";
-    std::error_code ignored;
-    if (!aside.empty()) fs::rename(aside, base, ignored);
-    fs::remove_all(fresh, ignored);
+  if (!RenameFile(fresh, base, &why)) {
+    *error = dir + ": cannot put the new folder in place (" + why + ")";
+    if (!aside.empty()) RenameFile(aside, base, nullptr);
+    RemoveTree(fresh);
     return false;
   }
-  if (!aside.empty()) fs::remove_all(aside, ec);  // links inside are removed, not followed
+  if (!aside.empty()) RemoveTree(aside);  // links inside are removed, not followed
   for (const auto& file : files) written->push_back(JoinInfoPath(dir, file.first));
   return true;
 }

@@ -2,13 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <system_error>
 #include <vector>
 
 #include "host/info/commands.h"
+#include "host/lib/host_files.h"
 #include "textutil/hex_dump.h"
 
 bool ParseByteNumber(const std::string& text, uint64_t* value) {
@@ -49,15 +47,14 @@ int RunHexDump(const HexDumpOptions& options, std::ostream& out, std::ostream& e
         << options.count << "\"\n";
     return kExitUsage;
   }
-  std::error_code ec;
-  const std::filesystem::path path(options.file);
-  if (std::filesystem::is_directory(path, ec)) {
+  if (KindOfFile(options.file, true) == FileKind::kFolder) {
     err << options.file << ": is a folder, not a file\n";
     return kExitUnreadable;
   }
-  const uint64_t fileSize = std::filesystem::file_size(path, ec);
-  if (ec) {
-    err << options.file << ": cannot read the file (" << ec.message() << ")\n";
+  uint64_t fileSize = 0;
+  std::string why;
+  if (!SizeOfFile(options.file, &fileSize, &why)) {
+    err << options.file << ": cannot read the file (" << why << ")\n";
     return kExitUnreadable;
   }
   if (offset > fileSize) {
@@ -81,15 +78,12 @@ int RunHexDump(const HexDumpOptions& options, std::ostream& out, std::ostream& e
   }
 
   std::vector<uint8_t> bytes(static_cast<size_t>(count));
-  std::ifstream in(path, std::ios::binary);
-  if (in) in.seekg(static_cast<std::streamoff>(offset));
-  if (in && count > 0) in.read(reinterpret_cast<char*>(bytes.data()),
-                               static_cast<std::streamsize>(count));
-  if (!in || static_cast<uint64_t>(in.gcount()) != count) {
-    if (!in.is_open() || count > 0) {
-      err << options.file << ": cannot read " << count << " bytes at offset " << offset << "\n";
-      return kExitUnreadable;
-    }
+  ReadableFile in;
+  size_t got = 0;
+  if (!in.Open(options.file) || !in.Seek(offset) ||
+      (count > 0 && !in.Read(bytes.data(), bytes.size(), &got)) || got != count) {
+    err << options.file << ": cannot read " << count << " bytes at offset " << offset << "\n";
+    return kExitUnreadable;
   }
   std::vector<char> text(need);
   if (FormatHexDumpEx(text.data(), need, bytes.data(), 0, static_cast<uint32_t>(count), crlf,

@@ -1,19 +1,15 @@
 // The output of a command: standard output, or a file written beside its place and
 // renamed into it when the command has succeeded.
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "host/info/commands.h"
 #include "host/info/platform.h"
-
-namespace fs = std::filesystem;
+#include "host/lib/host_files.h"
 
 CommandOutput::~CommandOutput() {
   if (file_ && file_ != stdout) {
     fclose(file_);
-    std::error_code ec;
-    if (!temporary_.empty()) fs::remove(temporary_, ec);
+    if (!temporary_.empty()) RemoveFile(temporary_);
   }
 }
 
@@ -23,13 +19,12 @@ bool CommandOutput::Open(const std::string& path, std::string* error) {
     file_ = stdout;
     return true;
   }
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (fs::is_directory(status)) {
+  const FileKind kind = KindOfFile(path, true);
+  if (kind == FileKind::kFolder) {
     *error = path + ": is a folder, not a file";
     return false;
   }
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
+  if (kind == FileKind::kOther) {
     // A device or a pipe is written as it is: there is no file to keep.
     file_ = fopen(path.c_str(), "wb");
     if (!file_) {
@@ -39,12 +34,10 @@ bool CommandOutput::Open(const std::string& path, std::string* error) {
     return true;
   }
   // A new file in the same folder, so that the rename stays on one file system.
-  const fs::path target(path);
   for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
-    fs::path candidate = target;
-    candidate += ".tmp" + std::to_string(attempt);
-    if (fs::exists(candidate, ec)) continue;
-    temporary_ = candidate.string();
+    const std::string candidate = path + ".tmp" + std::to_string(attempt);
+    if (KindOfFile(candidate, false) != FileKind::kMissing) continue;
+    temporary_ = candidate;
     file_ = CreateNewFile(temporary_);
   }
   if (!file_) {
@@ -83,14 +76,12 @@ bool CommandOutput::Finish(bool ok, std::string* error) {
   const bool closed = fclose(file_) == 0;
   file_ = nullptr;
   if (temporary_.empty()) return ok && closed && !failed_ ? true : (ok ? failure() : false);
-  std::error_code ec;
   if (!ok || !closed || failed_) {
-    fs::remove(temporary_, ec);
+    RemoveFile(temporary_);
     return ok ? failure() : false;
   }
-  fs::rename(temporary_, path_, ec);
-  if (ec) {
-    fs::remove(temporary_, ec);
+  if (!RenameFile(temporary_, path_, nullptr)) {
+    RemoveFile(temporary_);
     return failure();
   }
   return true;

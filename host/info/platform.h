@@ -27,10 +27,6 @@ bool DriveMapSupported();
 // absolute) before anything resolves a drive path.
 void UseDriveMap(const std::vector<std::string>& entries);
 
-// Whether the character separates folder names in a path: '/' everywhere, '\\' on
-// Windows too (elsewhere a backslash is part of a name).
-bool IsPathSeparator(char c);
-
 // Creates a new file for writing, never opening one that exists (nor following a link at
 // the name); null when it cannot.
 FILE* CreateNewFile(const std::string& path);

@@ -49,7 +49,6 @@ void UseDriveMap(const std::vector<std::string>& entries) {
   SetEnvironmentVariableA("TAVILON_DRIVES", map.c_str());
 }
 
-bool IsPathSeparator(char c) { return c == '/'; }
 
 FILE* CreateNewFile(const std::string& path) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -22,7 +22,6 @@ bool UseRegistryFiles(const std::vector<std::string>& paths, std::string* error)
   return false;
 }
 
-bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
 FILE* CreateNewFile(const std::string& path) {
   int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666);

@@ -1,16 +1,13 @@
 #include "host/info/sources.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "host/info/commands.h"
 #include "host/lib/entry_server.h"
+#include "host/lib/host_files.h"
 #include "host/lib/input_file.h"
+#include "host/lib/path_text.h"
 #include "host/info/options.h"
 #include "host/info/platform.h"
 #include "items/info_item.h"
-
-namespace fs = std::filesystem;
 
 const char kCaptureSmbios[] = "smbios.bin";
 const char kCaptureWmi[] = "wmi.json";
@@ -23,8 +20,7 @@ namespace {
 // Whether there is anything at the path (a file that cannot be used is refused when it
 // is read, with its reason, rather than passed over).
 bool Present(const std::string& path) {
-  std::error_code ec;
-  return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+  return KindOfFile(path, false) != FileKind::kMissing;
 }
 
 }  // namespace
@@ -44,10 +40,10 @@ int LoadCommandSources(CommandContext& ctx, InfoOptions files, InfoSources* sour
 
 std::string JoinInfoPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
-  if (IsPathSeparator(dir.back())) return dir + name;
+  if (EndsInPathSeparator(dir)) return dir + name;
   // A folder written with backslashes only goes on with them where they separate names.
-  const bool backslashes = IsPathSeparator('\\') && dir.find('\\') != std::string::npos &&
-                           dir.find('/') == std::string::npos;
+  const bool backslashes = IsPathSeparator('\\') && PathHoldsCharacter(dir, '\\') &&
+                           !PathHoldsCharacter(dir, '/');
   return dir + (backslashes ? "\\" : "/") + name;
 }
 
@@ -79,23 +75,23 @@ bool InfoSources::Load(const InfoOptions& options, std::vector<std::string>* not
   std::string osIdentityFile;
   if (!options.machineDir.empty()) {
     const std::string& dir = options.machineDir;
-    std::error_code ec;
-    fs::file_status status = fs::status(dir, ec);
-    if (status.type() == fs::file_type::not_found) {
+    std::string why;
+    const FileKind kind = KindOfFile(dir, true, &why);
+    if (kind == FileKind::kMissing) {
       *error = dir + ": no such folder";
       return false;
     }
-    if (ec) {
-      *error = dir + ": the folder cannot be read (" + ec.message() + ")";
+    if (kind == FileKind::kError) {
+      *error = dir + ": the folder cannot be read (" + why + ")";
       return false;
     }
-    if (!fs::is_directory(status)) {
+    if (kind != FileKind::kFolder) {
       *error = dir + ": not a folder (--machine takes a capture folder)";
       return false;
     }
-    fs::directory_iterator listing(dir, ec);
-    if (ec) {
-      *error = dir + ": the folder cannot be read (" + ec.message() + ")";
+    std::vector<std::string> names;
+    if (!ListFolder(dir, &names, &why)) {
+      *error = dir + ": the folder cannot be read (" + why + ")";
       return false;
     }
     bool any = false;
@@ -160,9 +156,7 @@ bool InfoSources::Load(const InfoOptions& options, std::vector<std::string>* not
   // The plug-in reads the files when it first asks the registry: by their absolute paths.
   auto absoluteRegistryFile = [&](const std::string& file, std::string* path) {
     if (!CheckInputFile(file, error)) return false;
-    std::error_code ec;
-    fs::path absolute = fs::absolute(file, ec);
-    *path = ec ? file : absolute.string();
+    *path = AbsolutePath(file);
     return true;
   };
   if (!registryFile.empty() && !absoluteRegistryFile(registryFile, &registryFile_)) {

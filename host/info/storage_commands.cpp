@@ -3,16 +3,15 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "host/info/commands.h"
 #include "host/info/drive_command.h"
 #include "host/info/model_command.h"
 #include "host/info/platform.h"
+#include "host/lib/host_files.h"
 
 namespace {
 
@@ -28,8 +27,7 @@ int Prepare(CommandContext& ctx) {
               "own drive C:");
       return kExitUsage;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_directory(ctx.common.machineDir, ec)) {
+    if (KindOfFile(ctx.common.machineDir, true) != FileKind::kFolder) {
       ctx.Say(ctx.common.machineDir + ": not a folder");
       return kExitUnreadable;
     }
@@ -38,9 +36,7 @@ int Prepare(CommandContext& ctx) {
     UseDriveMap(drives);
   }
   if (!ctx.common.registryFile.empty()) {
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(ctx.common.registryFile, ec);
-    const std::string path = ec ? ctx.common.registryFile : absolute.string();
+    const std::string path = AbsolutePath(ctx.common.registryFile);
     std::string error;
     if (!UseRegistryFiles({path}, &error)) {
       ctx.Say(error);

@@ -3,10 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "host/info/commands.h"
@@ -17,6 +15,7 @@
 #include "host/info/tree_forms.h"
 #include "host/info/tree_order.h"
 #include "host/lib/entry_server.h"
+#include "host/lib/host_files.h"
 #include "host/lib/module_loader.h"
 #include "host/lib/text_convert.h"
 #include "items/archive.h"
@@ -45,17 +44,15 @@ struct TreeOptions {
 class LogFile {
  public:
   ~LogFile() {
-    if (!temporary_.empty()) remove(temporary_.c_str());
+    if (!temporary_.empty()) RemoveFile(temporary_);
   }
   bool Open(const std::string& path) {
     path_ = path;
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (std::filesystem::is_directory(status)) return false;
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    const FileKind kind = KindOfFile(path, true);
+    if (kind == FileKind::kFolder) return false;
+    if (kind == FileKind::kOther) {
       // A device or a pipe takes the lines as they come.
-      std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-      SetEnvironmentVariableA("TAVILON_LOG_FILE", ec ? path.c_str() : absolute.string().c_str());
+      SetEnvironmentVariableA("TAVILON_LOG_FILE", AbsolutePath(path).c_str());
       return true;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -63,8 +60,7 @@ class LogFile {
       if (FILE* f = CreateNewFile(candidate)) {
         fclose(f);
         temporary_ = candidate;
-        std::filesystem::path absolute = std::filesystem::absolute(candidate, ec);
-        SetEnvironmentVariableA("TAVILON_LOG_FILE", ec ? candidate.c_str() : absolute.string().c_str());
+        SetEnvironmentVariableA("TAVILON_LOG_FILE", AbsolutePath(candidate).c_str());
         return true;
       }
     }
@@ -72,9 +68,7 @@ class LogFile {
   }
   bool Commit() {
     if (temporary_.empty()) return true;
-    std::error_code ec;
-    std::filesystem::rename(temporary_, path_, ec);
-    if (ec) return false;
+    if (!RenameFile(temporary_, path_, nullptr)) return false;
     temporary_.clear();
     return true;
   }

@@ -1,10 +1,6 @@
 #include "host/lib/input_file.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
-namespace fs = std::filesystem;
+#include "host/lib/host_files.h"
 
 namespace {
 
@@ -16,14 +12,21 @@ bool Fail(std::string* error, const std::string& text) {
 }  // namespace
 
 bool CheckInputFile(const std::string& path, std::string* error) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (status.type() == fs::file_type::not_found) return Fail(error, path + ": no such file");
-  if (ec) return Fail(error, path + ": cannot be read (" + ec.message() + ")");
-  if (fs::is_directory(status)) return Fail(error, path + ": is a folder, not a file");
-  if (!fs::is_regular_file(status))
-    return Fail(error, path + ": not a regular file (a device, a pipe or a socket)");
-  return true;
+  std::string why;
+  switch (KindOfFile(path, true, &why)) {
+    case FileKind::kMissing:
+      return Fail(error, path + ": no such file");
+    case FileKind::kError:
+      return Fail(error, path + ": cannot be read (" + why + ")");
+    case FileKind::kFolder:
+      return Fail(error, path + ": is a folder, not a file");
+    case FileKind::kFile:
+      return true;
+    case FileKind::kLink:
+    case FileKind::kOther:
+      break;
+  }
+  return Fail(error, path + ": not a regular file (a device, a pipe or a socket)");
 }
 
 namespace {
@@ -34,31 +37,31 @@ template <class Bytes>
 bool ReadWhole(const std::string& path, Bytes* bytes, std::string* error, size_t limit) {
   bytes->clear();
   if (!CheckInputFile(path, error)) return false;
-  std::error_code ec;
-  const uintmax_t size = fs::file_size(path, ec);
-  if (ec) return Fail(error, path + ": cannot be read (" + ec.message() + ")");
+  uint64_t size = 0;
+  std::string why;
+  if (!SizeOfFile(path, &size, &why)) return Fail(error, path + ": cannot be read (" + why + ")");
   const std::string tooLarge =
       path + ": larger than the input limit of " + std::to_string(limit) + " bytes";
   if (size > limit) return Fail(error, tooLarge);
-  FILE* file = fopen(path.c_str(), "rb");
-  if (!file) return Fail(error, path + ": cannot open the file");
-  // The reads go straight into the buffer: no stdio buffer in between.
-  setvbuf(file, nullptr, _IONBF, 0);
+  ReadableFile file;
+  if (!file.Open(path)) return Fail(error, path + ": cannot open the file");
   // One byte more than the size asked tells whether the file has grown since.
   bytes->resize(static_cast<size_t>(size) + 1);
   size_t have = 0;
   bool grown = false;
+  bool failed = false;
   for (;;) {
-    have += fread(&(*bytes)[have], 1, bytes->size() - have, file);
-    if (have < bytes->size()) break;  // the end of the file, or an error
+    size_t got = 0;
+    failed = !file.Read(&(*bytes)[have], bytes->size() - have, &got);
+    have += got;
+    if (failed || have < bytes->size()) break;  // the end of the file, or an error
     if (have > limit) {
       grown = true;
       break;
     }
     bytes->resize(bytes->size() > limit - bytes->size() ? limit + 1 : 2 * bytes->size());
   }
-  const bool failed = ferror(file) != 0;
-  fclose(file);
+  file.Close();
   if (grown || failed) {
     bytes->clear();
     return Fail(error, grown ? tooLarge : path + ": cannot read the file");

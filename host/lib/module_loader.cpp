@@ -1,6 +1,7 @@
 #include "host/lib/module_loader.h"
 
 #include "host/lib/module_name.h"
+#include "host/lib/path_text.h"
 
 namespace {
 
@@ -12,15 +13,11 @@ bool Bind(HMODULE module, const char* name, Fn* out, std::string* error) {
   return false;
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t cut = path.find_last_of("\\/");
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 std::string ProgramFolder() {
   char path[MAX_PATH + 1] = {0};
   const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? FolderOf(path) : std::string();
+  // The program's own path, in the ANSI code page on Windows: walked by characters.
+  return n > 0 && n < MAX_PATH ? FolderOfPath(path) : std::string();
 }
 
 }  // namespace
@@ -39,8 +36,7 @@ HMODULE LoadHostModule(const char* file) {
   const UINT n = GetSystemDirectoryA(system, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return nullptr;
   std::string path = system;
-  if (path.back() != '\\' && path.back() != '/')
-    path += path.find('\\') != std::string::npos ? "\\" : "/";
+  if (!EndsInPathSeparator(path)) path += PathHoldsCharacter(path, '\\') ? "\\" : "/";
   return LoadLibraryExA((path + file).c_str(), nullptr, 0);
 }
 

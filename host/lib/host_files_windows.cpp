@@ -217,8 +217,11 @@ std::string AbsolutePath(const std::string& path) {
   char* part = nullptr;
   const DWORD need = GetFullPathNameA(path.c_str(), 0, nullptr, &part);
   if (need == 0) return path;
-  std::vector<char> buffer(need + 1);
-  const DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(),
-                                   &part);
-  return n == 0 || n >= buffer.size() ? path : std::string(buffer.data(), n);
+  // Some systems (Wine among them) count the characters of a double-byte text, not its
+  // bytes: room for two bytes each, and the length taken from the text in the buffer.
+  std::vector<char> buffer(2 * static_cast<size_t>(need) + 2, '\0');
+  const DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size() - 1),
+                                   buffer.data(), &part);
+  if (n == 0 || n >= buffer.size() - 1) return path;
+  return std::string(buffer.data());
 }

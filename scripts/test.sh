@@ -28,11 +28,15 @@ ctest --preset native-release -j "$jobs"
 step "win32 build"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
+step "win32 test programs and benchmark (posix-thread compilers)"
+cmake --preset win32-tests >/dev/null
+cmake --build --preset win32-tests -j "$jobs"
 step "win32 tests under Wine"
 source scripts/wine-env.sh
 wine_start
 trap wine_stop EXIT
 ctest --preset win32 -j "$jobs"
+ctest --preset win32-tests -j "$jobs"
 wine_stop
 trap - EXIT
 

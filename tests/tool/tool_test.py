@@ -481,6 +481,19 @@ def case_capture(ctx):
         with open(os.path.join(folder, "smbios.bin"), "rb") as a, open(base + ".dmi", "rb") as b:
             check(a.read() == b.read(), "the dump's table is captured raw")
 
+    # Without the registry's model name the plug-in asks Win32_ComputerSystem: the captured
+    # wmi.json holds its answer as the source gave it, list properties with every element.
+    asked = {"root\\cimv2": {"Win32_ComputerSystem": [{
+        "Manufacturer": "Veltran", "Model": "KV-7",
+        "Roles": ["LM_Workstation", "Browser Master", "計算機", ""], "None": []}]}}
+    source = write(ctx.temp("asked.json"),
+                   json.dumps({"namespaces": asked}, ensure_ascii=False).encode("utf-8"))
+    folder = ctx.temp("capture-wmi")
+    ctx.run_ok("capture", ctx.path(folder), "--wmi", ctx.path(source))
+    with open(os.path.join(folder, "wmi.json"), "rb") as f:
+        captured = json.loads(f.read().decode("utf-8"))
+    check(captured == {"namespaces": asked}, "captured wmi.json: %r" % captured)
+
     # The capture folder cannot be a file.
     expect_error(ctx, ["capture", ctx.path(os.path.join(ctx.samples, "wmi.json")),
                        *sample_args(ctx)], 1, r"wmi\.json: exists and is not a folder")

@@ -157,7 +157,8 @@ def decode_stored(data):
 
 
 def compare_stored_with_json(stored, tree):
-    """Same shape, attributes and texts (where the bytes are plain code page 932)."""
+    """Same shape, attributes and texts: every stored text is code page 932 and reads as
+    the JSON text; one that does not decode is a fault."""
     pending = [(stored, tree, "root")]
     while pending:
         s, j, where = pending.pop()
@@ -165,8 +166,9 @@ def compare_stored_with_json(stored, tree):
         for key in ("name", "value"):
             try:
                 text = s[key].decode("cp932")
-            except UnicodeDecodeError:
-                continue
+            except UnicodeDecodeError as e:
+                raise Failure("%s: %s %r in the stored form is not code page 932 (%s)"
+                              % (where, key, s[key], e.reason))
             check(text == j[key], "%s: %s %r in the stored form, %r in JSON"
                   % (where, key, text, j[key]))
         check(len(s["children"]) == len(j["children"]), "%s: child counts differ" % where)

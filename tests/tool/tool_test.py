@@ -260,13 +260,7 @@ def case_usage(ctx):
     if ctx.platform == "windows":
         cases.append((["--registry", ctx.path(os.path.join(ctx.samples, "registry.reg"))],
                       r"--registry is not available on Windows"))
-    for args, pattern in cases:
-        rc, out, err = ctx.run(*args)
-        check(rc == 2, "%s: exit %d, want 2 (stderr %r)" % (args, rc, err))
-        lines = err.splitlines()
-        check(lines and re.match(r"tavilon-info: " + pattern, lines[0]),
-              "%s: stderr %r does not start with %r" % (args, err, pattern))
-        check(out == b"", "%s: nothing on stdout" % args)
+    expect_errors(ctx, [(args, 2, pattern) for args, pattern in cases])
 
 
 def sample_args(ctx):
@@ -353,38 +347,48 @@ def write(path, data):
     return path
 
 
+def expect_errors(ctx, cases, before=()):
+    """Each case (args, exit code, pattern): the tool run with the arguments before and
+    args exits with the code, writes nothing on stdout and one line on stderr that is
+    "tavilon-info: " and a text the pattern matches from its start. Besides that line
+    stderr may hold only the usage hint (exit 2) and the note that Windows does not use a
+    capture's registry.reg."""
+    for args, rc_want, pattern in cases:
+        args = list(before) + list(args)
+        rc, out, err = ctx.run(*args)
+        check(rc == rc_want, "%s: exit %d, want %d (stderr %r)" % (args, rc, rc_want, err))
+        lines = [l for l in err.splitlines()
+                 if not (rc == 2 and l == "Try 'tavilon-info --help'.") and
+                 not l.endswith("registry.reg not used: on Windows the plug-in reads the system "
+                                "registry")]
+        check(len(lines) == 1, "%s: one line on stderr, got %r" % (args, err))
+        check(re.match(r"tavilon-info: " + pattern, lines[0]),
+              "%s: stderr %r does not match %r" % (args, lines[0], pattern))
+        check(out == b"", "%s: nothing on stdout" % args)
+
+
 def expect_error(ctx, args, rc_want, pattern):
-    rc, out, err = ctx.run(*args)
-    check(rc == rc_want, "%s: exit %d, want %d (stderr %r)" % (args, rc, rc_want, err))
-    # Besides the error: the usage hint, and the note that Windows does not use registry.reg.
-    lines = [l for l in err.splitlines()
-             if not (rc == 2 and l == "Try 'tavilon-info --help'.") and
-             not l.endswith("registry.reg not used: on Windows the plug-in reads the system "
-                            "registry")]
-    check(len(lines) == 1, "%s: one line on stderr, got %r" % (args, err))
-    check(re.match(r"tavilon-info: .*" + pattern, lines[0]),
-          "%s: stderr %r does not match %r" % (args, lines[0], pattern))
-    check(out == b"", "%s: nothing on stdout" % args)
+    expect_errors(ctx, [(args, rc_want, pattern)])
 
 
 def case_errors(ctx):
     missing = os.path.join(ctx.tmp, "absent", "nothing-here.bin")
     for option in ("--smbios", "--wmi", "--bios-ext") + (
             ("--registry",) if ctx.platform == "posix" else ()):
-        expect_error(ctx, [option, ctx.path(missing)], 1, r"nothing-here\.bin: no such file")
-    expect_error(ctx, ["--machine", ctx.path(missing)], 1, r"nothing-here\.bin: no such folder")
+        expect_error(ctx, [option, ctx.path(missing)], 1, r".*nothing-here\.bin: no such file")
+    expect_error(ctx, ["--machine", ctx.path(missing)], 1, r".*nothing-here\.bin: no such folder")
     expect_error(ctx, ["--machine", ctx.path(os.path.join(ctx.samples, "wmi.json"))], 1,
-                 r"wmi\.json: not a folder")
+                 r".*wmi\.json: not a folder")
     empty = ctx.temp("empty-capture")
     os.makedirs(empty)
     expect_error(ctx, ["--machine", ctx.path(empty)], 1,
-                 r"empty-capture: holds none of smbios\.bin")
-    expect_error(ctx, ["--smbios", ctx.path(ctx.tmp)], 1, r"is a folder, not a file")
+                 r".*empty-capture: holds none of smbios\.bin")
+    expect_error(ctx, ["--smbios", ctx.path(ctx.tmp)], 1, r".*is a folder, not a file")
 
     # Corrupt tables: a structure whose length byte is below its own header; a dump whose
     # entry point puts the table past the end of the file.
     short = write(ctx.temp("short-header.bin"), bytes([1, 2, 0, 0]) + b"\0" * 12)
-    expect_error(ctx, ["--smbios", ctx.path(short)], 1, r"short-header\.bin")
+    expect_error(ctx, ["--smbios", ctx.path(short)], 1, r".*short-header\.bin")
     ep = bytearray(b"_SM3_" + bytes(19))
     ep[6] = 0x18
     ep[7:10] = bytes([3, 2, 0])
@@ -392,31 +396,31 @@ def case_errors(ctx):
     ep[0x10:0x18] = struct.pack("<Q", 0x20)
     ep[5] = (-sum(ep)) & 0xFF
     truncated = write(ctx.temp("truncated.dump"), bytes(ep) + bytes(8) + bytes([0, 0x18, 0]))
-    expect_error(ctx, ["--smbios", ctx.path(truncated)], 1, r"truncated\.dump")
+    expect_error(ctx, ["--smbios", ctx.path(truncated)], 1, r".*truncated\.dump")
 
     # Malformed answer files.
     bad_wmi = write(ctx.temp("bad-wmi.json"), b'{ "namespaces": { "root\\\\cimv2": [ 1, ')
-    expect_error(ctx, ["--wmi", ctx.path(bad_wmi)], 1, r"bad-wmi\.json")
+    expect_error(ctx, ["--wmi", ctx.path(bad_wmi)], 1, r".*bad-wmi\.json")
     bad_ext = write(ctx.temp("bad-ext.json"), b'{ "requests": [ { "code": 0x80000000 } ] }')
-    expect_error(ctx, ["--bios-ext", ctx.path(bad_ext)], 1, r"bad-ext\.json")
+    expect_error(ctx, ["--bios-ext", ctx.path(bad_ext)], 1, r".*bad-ext\.json")
     bad_reg = write(ctx.temp("bad.reg"),
                     b"REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltran\r\n"
                     b'"ModelName"="x"\r\n')
     if ctx.platform == "posix":
-        expect_error(ctx, ["--registry", ctx.path(bad_reg)], 1, r"bad\.reg:3: ")
+        expect_error(ctx, ["--registry", ctx.path(bad_reg)], 1, r".*bad\.reg:3: ")
     else:
         expect_error(ctx, ["--registry", ctx.path(bad_reg)], 2,
                      r"--registry is not available on Windows")
     # A good file does not rescue a bad one, and nothing is written.
     out_path = ctx.temp("never.json")
     expect_error(ctx, ["--machine", ctx.path(ctx.samples), "--wmi", ctx.path(bad_wmi),
-                       "--format", "json", "--output", ctx.path(out_path)], 1, r"bad-wmi\.json")
+                       "--format", "json", "--output", ctx.path(out_path)], 1, r".*bad-wmi\.json")
     check(not os.path.exists(out_path), "no output file after a failed input")
     # Outputs that cannot be written.
     expect_error(ctx, sample_args(ctx) + ["--output", ctx.path(os.path.join(missing, "o.txt"))],
-                 1, r"o\.txt: cannot write the output file")
+                 1, r".*o\.txt: cannot write the output file")
     expect_error(ctx, sample_args(ctx) + ["--log", ctx.path(os.path.join(missing, "l.txt"))],
-                 1, r"l\.txt: cannot write the log file")
+                 1, r".*l\.txt: cannot write the log file")
     if os.path.exists("/dev/full") and ctx.platform == "posix":
         # A device that refuses every byte: the stored form's writer swallows file errors,
         # the program does not, and the device stays.
@@ -498,7 +502,7 @@ def case_capture(ctx):
 
     # The capture folder cannot be a file.
     expect_error(ctx, ["capture", ctx.path(os.path.join(ctx.samples, "wmi.json")),
-                       *sample_args(ctx)], 1, r"wmi\.json: exists and is not a folder")
+                       *sample_args(ctx)], 1, r".*wmi\.json: exists and is not a folder")
 
 
 def smbios_readable():

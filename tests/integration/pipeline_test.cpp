@@ -452,7 +452,7 @@ TEST_F(Pipeline, BeforeStartAndAfterStopACallMakesItsOwnRoot) {
 // the same bytes.
 TEST_F(Pipeline, RecordedMachineStoresTheExpectedBytes) {
   const std::string corpus = CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "no recorded machine data: not run";
+  TAV_NEED_CORPUS(corpus, "the recorded machine");
   ASSERT_TRUE(NoProductKey()) << kProductKey << " cannot be removed";
   SmbiosTable table;
   std::string error;

@@ -45,6 +45,14 @@ class Failure(Exception):
     pass
 
 
+def corpus_required():
+    """Where the corpus is expected (TAVILON_REQUIRE_CORPUS set to anything but "" or "0",
+    as scripts/test.sh does when the shared data folder is there, or CI=true), a missing
+    corpus is a failure, not a skip."""
+    required = os.environ.get("TAVILON_REQUIRE_CORPUS", "")
+    return required not in ("", "0") or os.environ.get("CI") == "true"
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -88,10 +96,16 @@ class Context:
     def temp(self, name):
         return os.path.join(self.tmp, name)
 
-    def need_corpus(self):
-        if not self.corpus:
-            print("corpus folder not found: the corpus cases are skipped")
-            sys.exit(SKIP)
+    def need_corpus(self, optional=False):
+        """True with the corpus. Without it: a failure where it is required; otherwise
+        False for a case that uses it only in part (optional), else the case is skipped."""
+        if self.corpus:
+            return True
+        check(not corpus_required(), "the corpus folder is missing and this run requires it")
+        if optional:
+            return False
+        print("corpus folder not found: the corpus cases are skipped")
+        sys.exit(SKIP)
 
     def compare_expected(self, name, data):
         """data (bytes) against expected/NAME; --update writes it instead."""
@@ -477,7 +491,7 @@ def case_capture(ctx):
     again, _ = ctx.run_ok("--machine", ctx.path(folder), "--format", "json")
     check(again == direct, "a capture of a capture replays the same")
 
-    if ctx.corpus:
+    if ctx.need_corpus(optional=True):
         # A dump file is captured as its raw table (the corpus dumps hold it at 0x20).
         base = os.path.join(ctx.corpus, "smbios", "Lenovo-ThinkPad-T480s")
         folder = ctx.temp("capture-dump")
@@ -548,7 +562,7 @@ def case_dmidecode(ctx):
     subprocess.run([sys.executable, os.path.join(ctx.source, "samples", "make_sample_smbios.py"),
                     "--dump", sample_dump], check=True)
     dumps = [sample_dump]
-    if ctx.corpus:
+    if ctx.need_corpus(optional=True):
         folder = os.path.join(ctx.corpus, "smbios")
         dumps += sorted(os.path.join(folder, n) for n in os.listdir(folder)
                         if n.endswith(".dump"))

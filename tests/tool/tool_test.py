@@ -553,71 +553,38 @@ def case_live(ctx):
 
 
 def case_dmidecode(ctx):
-    """Every corpus dump and the sample against dmidecode, an independent decoder."""
-    dmidecode = shutil.which("dmidecode")
-    if not dmidecode:
+    """Every corpus dump, the project's own tables and the sample against dmidecode, an
+    independent decoder: every field both print, with only the differences that the
+    comparison script lists as accepted."""
+    if not shutil.which("dmidecode"):
         print("dmidecode not found: skipped")
         sys.exit(SKIP)
+    sys.path.insert(0, os.path.join(ctx.source, "tests", "corpus", "smbios"))
+    import check_dmidecode
     sample_dump = ctx.temp("sample.dump")
     subprocess.run([sys.executable, os.path.join(ctx.source, "samples", "make_sample_smbios.py"),
                     "--dump", sample_dump], check=True)
     dumps = [sample_dump]
+    own = os.path.join(ctx.source, "tests", "data", "smbios")
+    dumps += sorted(os.path.join(own, n) for n in os.listdir(own) if n.endswith(".dump"))
     if ctx.need_corpus(optional=True):
         folder = os.path.join(ctx.corpus, "smbios")
         dumps += sorted(os.path.join(folder, n) for n in os.listdir(folder)
                         if n.endswith(".dump"))
-    fields = [  # dmidecode keyword, group (None: root), item name
-        ("system-serial-number", None, "シリアル番号"),
-        ("system-version", None, "Version"),
-        ("chassis-asset-tag", None, "アセットタグ"),
-        ("bios-vendor", "BIOS情報", "製造者"),
-        ("bios-version", "BIOS情報", "バージョン"),
-        ("bios-release-date", "BIOS情報", "日付"),
-        ("baseboard-manufacturer", "マザーボード情報", "製造者"),
-        ("baseboard-product-name", "マザーボード情報", "型名"),
-        ("baseboard-version", "マザーボード情報", "バージョン"),
-        ("baseboard-serial-number", "マザーボード情報", "シリアル番号"),
-    ]
-
-    def peer(dump, keyword):
-        done = subprocess.run([dmidecode, "--from-dump", dump, "-s", keyword],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        lines = done.stdout.decode("ascii", "replace").splitlines()
-        return lines[0] if lines else None
 
     def one(dump):
         out, _ = ctx.run_ok("--smbios", ctx.path(dump), "--format", "json")
-        tree = check_json_tree(out)
-        problems = []
-        for keyword, group, name in fields:
-            want = peer(dump, keyword)
-            node = tree if group is None else child(tree, group)
-            item = child(node, name) if node else None
-            if want is None:  # dmidecode has no such structure
-                if group is not None:
-                    check(node is None, "%s: group %s without the structure" % (dump, group))
-                continue
-            want = want.strip()
-            if item is None:
-                if want not in ("", "Not Specified", "<BAD INDEX>"):
-                    problems.append("%s: no %s/%s, dmidecode says %r" % (keyword, group, name,
-                                                                       want))
-                continue
-            got = item["value"].strip()
-            # dmidecode shows bytes outside printable ASCII as dots.
-            shown = "".join(c if " " <= c <= "~" else "." for c in got)
-            if shown != want:
-                problems.append("%s: %r, dmidecode says %r" % (keyword, got, want))
-        return dump, problems
+        items = check_dmidecode.items_from_tree(check_json_tree(out))
+        return dump, check_dmidecode.compare(items, dump)
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         results = list(pool.map(one, dumps))
-    bad = [(d, p) for d, p in results if p]
-    for dump, problems in bad:
-        print(os.path.basename(dump))
-        for p in problems:
-            print("   ", p)
-    check(not bad, "%d of %d tables differ from dmidecode" % (len(bad), len(dumps)))
+    bad = 0
+    for dump, (problems, notes) in results:
+        for line in problems + ["(not checked) " + n for n in notes]:
+            print("%s: %s" % (os.path.basename(dump), line))
+        bad += bool(problems)
+    check(not bad, "%d of %d tables differ from dmidecode" % (bad, len(dumps)))
     print("%d tables agree with dmidecode" % len(dumps))
 
 

@@ -148,7 +148,7 @@ class Pipeline : public ::testing::Test {
   }
 
   // No product key: what a run that stopped half-way left goes first.
-  static bool NoProductKey() { return DeleteRegistryTree(kProductKey); }
+  static bool NoProductKey() { return DeleteRegistryTree(kMakerKey); }
 
   // Every source answers: the extension (present, machine-name route open), the registry
   // key, WMI for both classes with two asset instances, and the four structures.

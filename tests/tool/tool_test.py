@@ -588,6 +588,23 @@ def case_dmidecode(ctx):
     print("%d tables agree with dmidecode" % len(dumps))
 
 
+def case_wine_clean(ctx):
+    """Windows: the maker's key in the prefix's registry, which the unit and integration
+    suites seed and a run of theirs that stopped half-way leaves, goes before the cases that
+    read the registry run."""
+    if ctx.platform != "windows":
+        print("no Wine prefix on this build: nothing to remove")
+        sys.exit(SKIP)
+    key = "HKLM\\SOFTWARE\\Veltran"
+
+    def reg(*args):
+        return subprocess.run(ctx.emulator + ["reg"] + list(args), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+
+    reg("delete", key, "/f")
+    check(reg("query", key) != 0, "%s is still in the prefix's registry" % key)
+
+
 def case_sample_source(ctx):
     """The committed sample table is what its script builds."""
     built = ctx.temp("smbios.bin")
@@ -611,6 +628,7 @@ CASES = {
     "live": case_live,
     "dmidecode": case_dmidecode,
     "sample-source": case_sample_source,
+    "wine-clean": case_wine_clean,
 }
 
 

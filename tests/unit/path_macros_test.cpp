@@ -22,7 +22,7 @@ class PathMacros : public ::testing::Test {
  protected:
   void SetUp() override {
     // What a run that stopped half-way left goes first.
-    for (const char* key : {kProductKey, kKey, "HKCU\\Software\\TavilonMacro_App",
+    for (const char* key : {kMakerKey, kKey, "HKCU\\Software\\TavilonMacro_App",
                             "HKCU\\Software\\TavilonMacroX"}) {
       ASSERT_TRUE(DeleteRegistryTree(key)) << key << " cannot be removed";
     }

@@ -67,7 +67,7 @@ std::string CorpusDir() {
 
 bool CorpusRequired() {
   std::string value;
-  if (ReadEnv("TAVILON_REQUIRE_CORPUS", &value) && !value.empty() && value != "0") return true;
+  if (ReadEnv("TAVILON_REQUIRE_CORPUS", &value) && !value.empty()) return value != "0";
   return ReadEnv("CI", &value) && value == "true";
 }
 

@@ -20,8 +20,9 @@ std::string ProgramFolder();
 std::string JoinPath(const std::string& a, const std::string& b);
 // The recorded machine data, or "" when the folder is not there.
 std::string CorpusDir();
-// True where the corpus is expected: TAVILON_REQUIRE_CORPUS set to anything but "" or "0"
-// (scripts/test.sh sets it when the shared data folder is there), or CI=true.
+// True where the corpus is expected: TAVILON_REQUIRE_CORPUS set to anything but "0"
+// (scripts/test.sh sets it to 1 when the shared data folder is there); without that
+// setting, CI=true.
 bool CorpusRequired();
 
 // In a test: without the corpus the test is skipped, or fails where it is expected.

@@ -46,11 +46,11 @@ class Failure(Exception):
 
 
 def corpus_required():
-    """Where the corpus is expected (TAVILON_REQUIRE_CORPUS set to anything but "" or "0",
-    as scripts/test.sh does when the shared data folder is there, or CI=true), a missing
-    corpus is a failure, not a skip."""
+    """Where the corpus is expected (TAVILON_REQUIRE_CORPUS set to anything but "0", as
+    scripts/test.sh does when the shared data folder is there; without that setting,
+    CI=true), a missing corpus is a failure, not a skip."""
     required = os.environ.get("TAVILON_REQUIRE_CORPUS", "")
-    return required not in ("", "0") or os.environ.get("CI") == "true"
+    return required != "0" if required else os.environ.get("CI") == "true"
 
 
 def check(condition, message):

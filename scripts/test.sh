@@ -11,6 +11,12 @@ jobs=${TAVILON_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 ./scripts/setup.sh
 
+# With the shared data folder beside the project the corpus suites are expected to run: a
+# missing corpus then fails them instead of skipping (CI=true does the same).
+if [ -d ../shared ] && [ -z "${TAVILON_REQUIRE_CORPUS:-}" ]; then
+  export TAVILON_REQUIRE_CORPUS=1
+fi
+
 step() { printf '\n=== %s ===\n' "$*"; }
 
 step "native build (ASan, UBSan)"

@@ -147,13 +147,8 @@ class Pipeline : public ::testing::Test {
     log_.Lines();
   }
 
-  static bool ProductKeyPresent() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-      return false;
-    RegCloseKey(key);
-    return true;
-  }
+  // No product key: what a run that stopped half-way left goes first.
+  static bool NoProductKey() { return DeleteRegistryTree(kMakerKey); }
 
   // Every source answers: the extension (present, machine-name route open), the registry
   // key, WMI for both classes with two asset instances, and the four structures.
@@ -206,7 +201,7 @@ class Pipeline : public ::testing::Test {
 };
 
 TEST_F(Pipeline, NoEntriesNoRegistryKeyGivesTheFourFixedItemsAndEveryLogLine) {
-  ASSERT_FALSE(ProductKeyPresent()) << kProductKey << " is on this machine";
+  ASSERT_TRUE(NoProductKey()) << kProductKey << " cannot be removed";
   Load(false);
   DebugCapture capture;
   const CInfoItem* root = module_.GetComputerInfo();
@@ -321,7 +316,7 @@ class PipelineSources : public Pipeline, public ::testing::WithParamInterface<So
 TEST_P(PipelineSources, NameTheMachineInOrderOfPrecedence) {
   const SourceCase& c = GetParam();
   if (c.noProductKey) {
-    ASSERT_FALSE(ProductKeyPresent()) << kProductKey << " is on this machine";
+    ASSERT_TRUE(NoProductKey()) << kProductKey << " cannot be removed";
   }
   c.arrange(*this);
   if (HasFatalFailure()) return;
@@ -457,8 +452,8 @@ TEST_F(Pipeline, BeforeStartAndAfterStopACallMakesItsOwnRoot) {
 // the same bytes.
 TEST_F(Pipeline, RecordedMachineStoresTheExpectedBytes) {
   const std::string corpus = CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "no recorded machine data: not run";
-  ASSERT_FALSE(ProductKeyPresent());
+  TAV_NEED_CORPUS(corpus, "the recorded machine");
+  ASSERT_TRUE(NoProductKey()) << kProductKey << " cannot be removed";
   SmbiosTable table;
   std::string error;
   ASSERT_TRUE(table.LoadFile(

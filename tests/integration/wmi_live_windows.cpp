@@ -12,6 +12,7 @@
 #include "host/lib/module_loader.h"
 #include "items/info_item.h"
 #include "tav/platform.h"
+#include "tests/support/registry_seed.h"
 
 namespace {
 
@@ -85,12 +86,8 @@ TEST(LiveWmi, ArraysBecomeQuotedLists) {
 // The plug-in's WMI route of the machine-name search, with entry 4 served live and no
 // other source: the marker is "WMI" and the model name "<Manufacturer> <Model>".
 TEST(LiveWmi, ThePlugInNamesTheMachineFromComputerSystem) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Veltran\\Kelvoran", 0, KEY_READ, &key) ==
-      ERROR_SUCCESS) {
-    RegCloseKey(key);
-    GTEST_SKIP() << "the product's registry key is present, which comes first";
-  }
+  // The product's key would come first: what a run that stopped half-way left goes.
+  ASSERT_TRUE(DeleteRegistryTree(kMakerKey)) << kMakerKey << " cannot be removed";
   ItemPtr expected(QueryLiveWmi("", "Win32_ComputerSystem"));
   ASSERT_NE(expected, nullptr);
   const CInfoItem& system = *Instances(*expected).at(0);

@@ -156,6 +156,10 @@ def main():
         for name in sorted(os.listdir(smbios_dir)):
             if name.endswith(".dmi"):
                 machines.append((name[:-4], os.path.join(smbios_dir, name)))
+    elif (os.environ.get("TAVILON_REQUIRE_CORPUS", "") != "0" if
+          os.environ.get("TAVILON_REQUIRE_CORPUS") else os.environ.get("CI") == "true"):
+        print("check_item_abi: the corpus is not there (%s) and this run requires it" % smbios_dir)
+        return 1
     else:
         print("check_item_abi: the corpus is not there (%s); the sample machine only" % smbios_dir)
 

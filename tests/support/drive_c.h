@@ -1,12 +1,18 @@
 // A folder on drive C: for a test, by its Win32 path ("c:\NAME"), the same on both
 // builds: on Windows the system's own C: drive, elsewhere a temporary folder that the
 // drive map (TAVILON_DRIVES) makes drive C: while the object lives. The folder is removed
-// again; one that exists already is left alone and ok() is false.
+// again. On Windows it holds the marker file kDriveCMarker while it lives: a folder that
+// holds it is what a test run that stopped half-way left, and is removed first; any other
+// folder of the name is left alone and ok() is false.
 #pragma once
 #include <memory>
 #include <string>
 
 #include "tests/support/test_files.h"
+
+// The file that marks a test's own folder on the system's drive C: (the tool's cases mark
+// theirs the same way).
+constexpr char kDriveCMarker[] = "tavilon-test-folder";
 
 class DriveCFolder {
  public:

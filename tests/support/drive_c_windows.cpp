@@ -4,8 +4,11 @@
 #include "tests/support/test_files.h"
 
 DriveCFolder::DriveCFolder(const std::string& name) : name_(name), root_("C:\\") {
+  if (FileExists(HostPath(kDriveCMarker))) RemovePath(root_ + name_);
   ok_ = !FileExists(root_ + name_);
-  if (ok_) std::filesystem::create_directories(root_ + name_);
+  if (!ok_) return;
+  std::filesystem::create_directories(root_ + name_);
+  Write(kDriveCMarker, "");
 }
 
 DriveCFolder::~DriveCFolder() {

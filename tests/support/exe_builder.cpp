@@ -1,5 +1,7 @@
 #include "tests/support/exe_builder.h"
 
+#include <algorithm>
+
 namespace {
 
 void Ensure(std::string& b, size_t size) {
@@ -202,33 +204,74 @@ std::string DosHeader(uint32_t newHeader, const std::string& rest) {
   return b + rest;
 }
 
-std::string BuildNe(const std::string& block, unsigned alignShift) {
+std::string BuildNe(const std::string& block, const NeLayout& layout) {
   const uint32_t kNe = 0x80;
-  std::string b = DosHeader(kNe, std::string(kNe - 0x40, '\0'));
+  const unsigned shift = layout.alignShift;
+  const uint32_t unit = 1u << shift;
+  auto units = [&](size_t bytes) { return static_cast<uint16_t>((bytes + unit - 1) >> shift); };
+  struct Resource {
+    uint16_t id;
+    std::string bytes;
+  };
+  struct Type {
+    uint16_t id;
+    std::vector<Resource> names;
+  };
+  std::vector<Type> types;
+  char filler = 'a';
+  for (const auto& t : layout.typesBefore) {
+    Type type{t.first, {}};
+    for (uint16_t i = 0; i < t.second; ++i)
+      type.names.push_back({static_cast<uint16_t>(0x8001 + i), std::string(unit, filler++)});
+    types.push_back(type);
+  }
+  Type version{0x8010, {}};
+  for (uint16_t i = 0; i < layout.versionNamesBefore; ++i)
+    version.names.push_back({static_cast<uint16_t>(0x8002 + i), layout.decoy});
+  version.names.push_back({0x8001, block});
+  types.push_back(version);
+
+  // The resource table right after the header: shift, the types with their names, the end.
+  size_t tableSize = 2 + 2;
+  for (const Type& t : types) tableSize += 8 + 12 * t.names.size();
+  const uint16_t table = 64;
+  const uint32_t tableEnd = kNe + table + static_cast<uint32_t>(std::max<size_t>(tableSize, 64));
+  uint32_t data = (tableEnd + unit - 1) / unit * unit;
+  std::string res;
+  Put16(res, 0, static_cast<uint16_t>(shift));
+  size_t at = 2;
+  std::string body;  // the resources' bytes, from data on
+  for (const Type& t : types) {
+    Put16(res, at, t.id);
+    Put16(res, at + 2, static_cast<uint16_t>(t.names.size()));
+    at += 8;
+    for (const Resource& r : t.names) {
+      const uint32_t offset = data + static_cast<uint32_t>(body.size());
+      Put16(res, at, static_cast<uint16_t>(offset >> shift));
+      Put16(res, at + 2, units(r.bytes.size()));
+      Put16(res, at + 4, 0x30);
+      Put16(res, at + 6, r.id);
+      at += 12;
+      body += r.bytes;
+      body.resize(static_cast<size_t>(units(body.size())) << shift, '\0');
+    }
+  }
+  Put16(res, at, 0);  // end of the types
+  Ensure(res, 64);
   std::string head(64, '\0');
   head[0] = 'N';
   head[1] = 'E';
-  // The resource table right after the header: shift, one type with one name, the end.
-  const uint16_t table = 64;
-  std::string res;
-  Put16(res, 0, static_cast<uint16_t>(alignShift));
-  Put16(res, 2, 0x8010);
-  Put16(res, 4, 1);
-  const size_t name = 10;
-  const uint32_t unit = 1u << alignShift;
-  const uint32_t dataOffset = ((kNe + 64 + 64 + unit - 1) / unit) * unit;
-  Put16(res, name, static_cast<uint16_t>(dataOffset >> alignShift));
-  Put16(res, name + 2, static_cast<uint16_t>((block.size() + unit - 1) >> alignShift));
-  Put16(res, name + 4, 0x30);
-  Put16(res, name + 6, 0x8001);
-  Put16(res, name + 12, 0);  // end of the types
-  Ensure(res, 64);
   Put16(head, 0x24, table);
   Put16(head, 0x26, static_cast<uint16_t>(table + res.size()));
+  std::string b = DosHeader(kNe, std::string(kNe - 0x40, '\0'));
   b += head;
   b += res;
-  Ensure(b, dataOffset);
-  b += block;
-  Ensure(b, dataOffset + (((block.size() + unit - 1) >> alignShift) << alignShift));
-  return b;
+  Ensure(b, data);
+  return b + body;
+}
+
+std::string BuildNe(const std::string& block, unsigned alignShift) {
+  NeLayout layout;
+  layout.alignShift = alignShift;
+  return BuildNe(block, layout);
 }

@@ -39,7 +39,19 @@ std::string BuildPe(const PeLayout& layout);
 // An MS-DOS header of 0x40 bytes ("MZ", the new-header offset at 0x3C), then rest.
 std::string DosHeader(uint32_t newHeader, const std::string& rest = std::string());
 
-// An NE file whose resource table holds the version block (type 0x8010, id 0x8001).
+// The resource table of an NE file besides the version block (type 0x8010, id 0x8001):
+// other types before it, each with its number of names (ids 0x8001 up, each with bytes of
+// its own), and names of the version type before id 0x8001 (ids 0x8002 up, each holding
+// the decoy block).
+struct NeLayout {
+  unsigned alignShift = 4;
+  std::vector<std::pair<uint16_t, uint16_t>> typesBefore;  // type id, number of names
+  uint16_t versionNamesBefore = 0;
+  std::string decoy;
+};
+
+// An NE file whose resource table holds the version block.
+std::string BuildNe(const std::string& block, const NeLayout& layout);
 std::string BuildNe(const std::string& block, unsigned alignShift = 4);
 
 // Little-endian writes into a byte string, growing it as needed.

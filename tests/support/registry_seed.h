@@ -48,6 +48,12 @@ class RegistrySeed {
   bool applied_ = false;
 };
 
+// The maker's key, above the product's key that tests seed (SOFTWARE\Veltran\Kelvoran). The
+// fixtures that read or seed the product's key remove it whole first: a run that stopped
+// half-way leaves the product's key, or the maker's key empty, and the tool's capture
+// exports the maker's key.
+constexpr char kMakerKey[] = "SOFTWARE\\Veltran";
+
 // Deletes the key under HKEY_LOCAL_MACHINE (or "HKCU\\...") with everything below it; true
 // when it is gone.
 bool DeleteRegistryTree(const std::string& key);

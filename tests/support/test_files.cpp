@@ -65,6 +65,12 @@ std::string CorpusDir() {
   return FileExists(dir) ? dir : std::string();
 }
 
+bool CorpusRequired() {
+  std::string value;
+  if (ReadEnv("TAVILON_REQUIRE_CORPUS", &value) && !value.empty()) return value != "0";
+  return ReadEnv("CI", &value) && value == "true";
+}
+
 void SetEnv(const std::string& name, const std::string& value) {
   SetEnvironmentVariableA(name.c_str(), value.c_str());
 }

@@ -20,6 +20,23 @@ std::string ProgramFolder();
 std::string JoinPath(const std::string& a, const std::string& b);
 // The recorded machine data, or "" when the folder is not there.
 std::string CorpusDir();
+// True where the corpus is expected: TAVILON_REQUIRE_CORPUS set to anything but "0"
+// (scripts/test.sh sets it to 1 when the shared data folder is there); without that
+// setting, CI=true.
+bool CorpusRequired();
+
+// In a test: without the corpus the test is skipped, or fails where it is expected.
+#define TAV_NEED_CORPUS(dir, what)                                                         \
+  do {                                                                                     \
+    if ((dir).empty()) {                                                                   \
+      if (CorpusRequired()) {                                                              \
+        FAIL() << "no recorded machine data at " << TAVILON_TEST_CORPUS_DIR                \
+               << ", which this run requires: " << (what);                                 \
+      }                                                                                    \
+      GTEST_SKIP() << "no recorded machine data at " << TAVILON_TEST_CORPUS_DIR << ": "    \
+                   << (what);                                                              \
+    }                                                                                      \
+  } while (0)
 // Environment, through the platform layer so that loaded modules see the same values.
 void SetEnv(const std::string& name, const std::string& value);
 void UnsetEnv(const std::string& name);

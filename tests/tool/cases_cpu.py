@@ -9,7 +9,7 @@ import re
 import subprocess
 import sys
 
-from tool_test import SKIP, Failure, check
+from tool_test import SKIP, Failure, check, expect_errors
 
 JSON_KEYS = ["vendor_id", "type", "family", "model", "stepping", "features", "vendor", "name",
              "remark", "l2_cache", "brand_string_head", "clock_mhz", "clock_raw_mhz"]
@@ -124,20 +124,14 @@ def case_cpu_errors(ctx):
     with open(bad, "w") as f:
         f.write("# a dump\n00000000 00000001 756e6547\n")
     missing = ctx.temp("missing.txt")
-    for args, rc_want, pattern in [
+    expect_errors(ctx, [
         (["--cpuid", ctx.path(missing)], 1, re.escape(ctx.path(missing)) + ": cannot be opened"),
         (["--cpuid", ctx.path(bad)], 1, re.escape(ctx.path(bad)) + ": line 2: fewer than five fields"),
         (["--format", "stored"], 2, r"--format must be text or json"),
         (["--cpuid"], 2, r"--cpuid needs FILE"),
         (["--bogus"], 2, r"unknown option --bogus"),
         (["--no-clock", "extra"], 2, r'unexpected argument "extra"'),
-    ]:
-        rc, out, err = ctx.run("cpu", *args)
-        check(rc == rc_want, "%s: exit %d, want %d (stderr %r)" % (args, rc, rc_want, err))
-        first = err.splitlines()[0] if err else ""
-        check(re.match(r"tavilon-info: " + pattern, first),
-              "%s: stderr %r does not start with %r" % (args, err, pattern))
-        check(out == b"", "%s: nothing on stdout" % args)
+    ], before=["cpu"])
 
 
 def kernel_tsc_mhz():

@@ -2,7 +2,7 @@
 import os
 import re
 
-from tool_test import check
+from tool_test import check, expect_errors
 
 HEADER = "ADDR : 00 01 02 03 04 05 06 07 : 08 09 0A 0B 0C 0D 0E 0F : 0123456789ABCDEF"
 
@@ -83,11 +83,7 @@ def case_hexdump_errors(ctx):
         (["hexdump", missing], 1, re.escape(missing) + r": cannot read the file"),
         (["hexdump", ctx.path(ctx.tmp)], 1, r".*: is a folder, not a file"),
     ]
-    for args, code, pattern in cases:
-        rc, out, err = ctx.run(*args)
-        check(rc == code, "%s: exit %d, want %d (stderr %r)" % (args, rc, code, err))
-        check(re.match(r"tavilon-info: " + pattern, err), "%s: stderr %r" % (args, err))
-        check(out == b"", "%s: nothing on stdout" % args)
+    expect_errors(ctx, cases)
 
 
 CASES = {

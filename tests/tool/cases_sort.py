@@ -1,7 +1,7 @@
 """The tree's --sort and --reverse: every item's children against an order computed here."""
 import json
 
-from tool_test import check, sample_args
+from tool_test import check, expect_error, sample_args
 
 
 def is_lead(b):
@@ -85,9 +85,7 @@ def case_tree_sort(ctx):
     plain_text, _ = ctx.run_ok(*sample_args(ctx))
     check(text != plain_text and sorted(text.splitlines()) == sorted(plain_text.splitlines()),
           "--sort name shows the same lines in another order")
-    rc, out, err = ctx.run(*sample_args(ctx), "--sort", "size")
-    check(rc == 2 and out == b"" and err.startswith("tavilon-info: --sort must be one of name,"),
-          "--sort size: exit %d, stderr %r" % (rc, err))
+    expect_error(ctx, sample_args(ctx) + ["--sort", "size"], 2, r"--sort must be one of name,")
 
 
 CASES = {

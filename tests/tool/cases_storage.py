@@ -142,6 +142,9 @@ def case_drive_errors(ctx):
     check(rc == 2, "an unknown format: exit %d" % rc)
 
 
+MARKER = "tavilon-test-folder"
+
+
 class ModelFolder:
     """The machine's c:\\qjuty: under --machine DIR on Linux, in Wine's drive C: on Windows."""
 
@@ -157,8 +160,14 @@ class ModelFolder:
             self.drive = ctx.temp("machine-c")
             self.args = ["--machine", self.drive]
         self.folder = os.path.join(self.drive, "qjuty")
-        check(not os.path.exists(self.folder), "%s exists already" % self.folder)
+        # The folder holds MARKER while it lives (as the unit suite's drive C: folders do):
+        # one that holds it is what a run that stopped half-way left.
+        marker = os.path.join(self.folder, MARKER)
+        if os.path.exists(marker):
+            shutil.rmtree(self.folder)
+        check(not os.path.exists(self.folder), "%s exists, not made by a test" % self.folder)
         os.makedirs(self.folder)
+        self.write(MARKER, b"")
 
     def write(self, name, data):
         with open(os.path.join(self.folder, name), "wb") as f:

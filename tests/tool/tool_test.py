@@ -45,6 +45,14 @@ class Failure(Exception):
     pass
 
 
+def corpus_required():
+    """Where the corpus is expected (TAVILON_REQUIRE_CORPUS set to anything but "0", as
+    scripts/test.sh does when the shared data folder is there; without that setting,
+    CI=true), a missing corpus is a failure, not a skip."""
+    required = os.environ.get("TAVILON_REQUIRE_CORPUS", "")
+    return required != "0" if required else os.environ.get("CI") == "true"
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -88,10 +96,16 @@ class Context:
     def temp(self, name):
         return os.path.join(self.tmp, name)
 
-    def need_corpus(self):
-        if not self.corpus:
-            print("corpus folder not found: the corpus cases are skipped")
-            sys.exit(SKIP)
+    def need_corpus(self, optional=False):
+        """True with the corpus. Without it: a failure where it is required; otherwise
+        False for a case that uses it only in part (optional), else the case is skipped."""
+        if self.corpus:
+            return True
+        check(not corpus_required(), "the corpus folder is missing and this run requires it")
+        if optional:
+            return False
+        print("corpus folder not found: the corpus cases are skipped")
+        sys.exit(SKIP)
 
     def compare_expected(self, name, data):
         """data (bytes) against expected/NAME; --update writes it instead."""
@@ -157,7 +171,8 @@ def decode_stored(data):
 
 
 def compare_stored_with_json(stored, tree):
-    """Same shape, attributes and texts (where the bytes are plain code page 932)."""
+    """Same shape, attributes and texts: every stored text is code page 932 and reads as
+    the JSON text; one that does not decode is a fault."""
     pending = [(stored, tree, "root")]
     while pending:
         s, j, where = pending.pop()
@@ -165,8 +180,9 @@ def compare_stored_with_json(stored, tree):
         for key in ("name", "value"):
             try:
                 text = s[key].decode("cp932")
-            except UnicodeDecodeError:
-                continue
+            except UnicodeDecodeError as e:
+                raise Failure("%s: %s %r in the stored form is not code page 932 (%s)"
+                              % (where, key, s[key], e.reason))
             check(text == j[key], "%s: %s %r in the stored form, %r in JSON"
                   % (where, key, text, j[key]))
         check(len(s["children"]) == len(j["children"]), "%s: child counts differ" % where)
@@ -258,13 +274,7 @@ def case_usage(ctx):
     if ctx.platform == "windows":
         cases.append((["--registry", ctx.path(os.path.join(ctx.samples, "registry.reg"))],
                       r"--registry is not available on Windows"))
-    for args, pattern in cases:
-        rc, out, err = ctx.run(*args)
-        check(rc == 2, "%s: exit %d, want 2 (stderr %r)" % (args, rc, err))
-        lines = err.splitlines()
-        check(lines and re.match(r"tavilon-info: " + pattern, lines[0]),
-              "%s: stderr %r does not start with %r" % (args, err, pattern))
-        check(out == b"", "%s: nothing on stdout" % args)
+    expect_errors(ctx, [(args, 2, pattern) for args, pattern in cases])
 
 
 def sample_args(ctx):
@@ -351,38 +361,48 @@ def write(path, data):
     return path
 
 
+def expect_errors(ctx, cases, before=()):
+    """Each case (args, exit code, pattern): the tool run with the arguments before and
+    args exits with the code, writes nothing on stdout and one line on stderr that is
+    "tavilon-info: " and a text the pattern matches from its start. Besides that line
+    stderr may hold only the usage hint (exit 2) and the note that Windows does not use a
+    capture's registry.reg."""
+    for args, rc_want, pattern in cases:
+        args = list(before) + list(args)
+        rc, out, err = ctx.run(*args)
+        check(rc == rc_want, "%s: exit %d, want %d (stderr %r)" % (args, rc, rc_want, err))
+        lines = [l for l in err.splitlines()
+                 if not (rc == 2 and l == "Try 'tavilon-info --help'.") and
+                 not l.endswith("registry.reg not used: on Windows the plug-in reads the system "
+                                "registry")]
+        check(len(lines) == 1, "%s: one line on stderr, got %r" % (args, err))
+        check(re.match(r"tavilon-info: " + pattern, lines[0]),
+              "%s: stderr %r does not match %r" % (args, lines[0], pattern))
+        check(out == b"", "%s: nothing on stdout" % args)
+
+
 def expect_error(ctx, args, rc_want, pattern):
-    rc, out, err = ctx.run(*args)
-    check(rc == rc_want, "%s: exit %d, want %d (stderr %r)" % (args, rc, rc_want, err))
-    # Besides the error: the usage hint, and the note that Windows does not use registry.reg.
-    lines = [l for l in err.splitlines()
-             if not (rc == 2 and l == "Try 'tavilon-info --help'.") and
-             not l.endswith("registry.reg not used: on Windows the plug-in reads the system "
-                            "registry")]
-    check(len(lines) == 1, "%s: one line on stderr, got %r" % (args, err))
-    check(re.match(r"tavilon-info: .*" + pattern, lines[0]),
-          "%s: stderr %r does not match %r" % (args, lines[0], pattern))
-    check(out == b"", "%s: nothing on stdout" % args)
+    expect_errors(ctx, [(args, rc_want, pattern)])
 
 
 def case_errors(ctx):
     missing = os.path.join(ctx.tmp, "absent", "nothing-here.bin")
     for option in ("--smbios", "--wmi", "--bios-ext") + (
             ("--registry",) if ctx.platform == "posix" else ()):
-        expect_error(ctx, [option, ctx.path(missing)], 1, r"nothing-here\.bin: no such file")
-    expect_error(ctx, ["--machine", ctx.path(missing)], 1, r"nothing-here\.bin: no such folder")
+        expect_error(ctx, [option, ctx.path(missing)], 1, r".*nothing-here\.bin: no such file")
+    expect_error(ctx, ["--machine", ctx.path(missing)], 1, r".*nothing-here\.bin: no such folder")
     expect_error(ctx, ["--machine", ctx.path(os.path.join(ctx.samples, "wmi.json"))], 1,
-                 r"wmi\.json: not a folder")
+                 r".*wmi\.json: not a folder")
     empty = ctx.temp("empty-capture")
     os.makedirs(empty)
     expect_error(ctx, ["--machine", ctx.path(empty)], 1,
-                 r"empty-capture: holds none of smbios\.bin")
-    expect_error(ctx, ["--smbios", ctx.path(ctx.tmp)], 1, r"is a folder, not a file")
+                 r".*empty-capture: holds none of smbios\.bin")
+    expect_error(ctx, ["--smbios", ctx.path(ctx.tmp)], 1, r".*is a folder, not a file")
 
     # Corrupt tables: a structure whose length byte is below its own header; a dump whose
     # entry point puts the table past the end of the file.
     short = write(ctx.temp("short-header.bin"), bytes([1, 2, 0, 0]) + b"\0" * 12)
-    expect_error(ctx, ["--smbios", ctx.path(short)], 1, r"short-header\.bin")
+    expect_error(ctx, ["--smbios", ctx.path(short)], 1, r".*short-header\.bin")
     ep = bytearray(b"_SM3_" + bytes(19))
     ep[6] = 0x18
     ep[7:10] = bytes([3, 2, 0])
@@ -390,31 +410,31 @@ def case_errors(ctx):
     ep[0x10:0x18] = struct.pack("<Q", 0x20)
     ep[5] = (-sum(ep)) & 0xFF
     truncated = write(ctx.temp("truncated.dump"), bytes(ep) + bytes(8) + bytes([0, 0x18, 0]))
-    expect_error(ctx, ["--smbios", ctx.path(truncated)], 1, r"truncated\.dump")
+    expect_error(ctx, ["--smbios", ctx.path(truncated)], 1, r".*truncated\.dump")
 
     # Malformed answer files.
     bad_wmi = write(ctx.temp("bad-wmi.json"), b'{ "namespaces": { "root\\\\cimv2": [ 1, ')
-    expect_error(ctx, ["--wmi", ctx.path(bad_wmi)], 1, r"bad-wmi\.json")
+    expect_error(ctx, ["--wmi", ctx.path(bad_wmi)], 1, r".*bad-wmi\.json")
     bad_ext = write(ctx.temp("bad-ext.json"), b'{ "requests": [ { "code": 0x80000000 } ] }')
-    expect_error(ctx, ["--bios-ext", ctx.path(bad_ext)], 1, r"bad-ext\.json")
+    expect_error(ctx, ["--bios-ext", ctx.path(bad_ext)], 1, r".*bad-ext\.json")
     bad_reg = write(ctx.temp("bad.reg"),
                     b"REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltran\r\n"
                     b'"ModelName"="x"\r\n')
     if ctx.platform == "posix":
-        expect_error(ctx, ["--registry", ctx.path(bad_reg)], 1, r"bad\.reg:3: ")
+        expect_error(ctx, ["--registry", ctx.path(bad_reg)], 1, r".*bad\.reg:3: ")
     else:
         expect_error(ctx, ["--registry", ctx.path(bad_reg)], 2,
                      r"--registry is not available on Windows")
     # A good file does not rescue a bad one, and nothing is written.
     out_path = ctx.temp("never.json")
     expect_error(ctx, ["--machine", ctx.path(ctx.samples), "--wmi", ctx.path(bad_wmi),
-                       "--format", "json", "--output", ctx.path(out_path)], 1, r"bad-wmi\.json")
+                       "--format", "json", "--output", ctx.path(out_path)], 1, r".*bad-wmi\.json")
     check(not os.path.exists(out_path), "no output file after a failed input")
     # Outputs that cannot be written.
     expect_error(ctx, sample_args(ctx) + ["--output", ctx.path(os.path.join(missing, "o.txt"))],
-                 1, r"o\.txt: cannot write the output file")
+                 1, r".*o\.txt: cannot write the output file")
     expect_error(ctx, sample_args(ctx) + ["--log", ctx.path(os.path.join(missing, "l.txt"))],
-                 1, r"l\.txt: cannot write the log file")
+                 1, r".*l\.txt: cannot write the log file")
     if os.path.exists("/dev/full") and ctx.platform == "posix":
         # A device that refuses every byte: the stored form's writer swallows file errors,
         # the program does not, and the device stays.
@@ -471,7 +491,7 @@ def case_capture(ctx):
     again, _ = ctx.run_ok("--machine", ctx.path(folder), "--format", "json")
     check(again == direct, "a capture of a capture replays the same")
 
-    if ctx.corpus:
+    if ctx.need_corpus(optional=True):
         # A dump file is captured as its raw table (the corpus dumps hold it at 0x20).
         base = os.path.join(ctx.corpus, "smbios", "Lenovo-ThinkPad-T480s")
         folder = ctx.temp("capture-dump")
@@ -481,9 +501,22 @@ def case_capture(ctx):
         with open(os.path.join(folder, "smbios.bin"), "rb") as a, open(base + ".dmi", "rb") as b:
             check(a.read() == b.read(), "the dump's table is captured raw")
 
+    # Without the registry's model name the plug-in asks Win32_ComputerSystem: the captured
+    # wmi.json holds its answer as the source gave it, list properties with every element.
+    asked = {"root\\cimv2": {"Win32_ComputerSystem": [{
+        "Manufacturer": "Veltran", "Model": "KV-7",
+        "Roles": ["LM_Workstation", "Browser Master", "計算機", ""], "None": []}]}}
+    source = write(ctx.temp("asked.json"),
+                   json.dumps({"namespaces": asked}, ensure_ascii=False).encode("utf-8"))
+    folder = ctx.temp("capture-wmi")
+    ctx.run_ok("capture", ctx.path(folder), "--wmi", ctx.path(source))
+    with open(os.path.join(folder, "wmi.json"), "rb") as f:
+        captured = json.loads(f.read().decode("utf-8"))
+    check(captured == {"namespaces": asked}, "captured wmi.json: %r" % captured)
+
     # The capture folder cannot be a file.
     expect_error(ctx, ["capture", ctx.path(os.path.join(ctx.samples, "wmi.json")),
-                       *sample_args(ctx)], 1, r"wmi\.json: exists and is not a folder")
+                       *sample_args(ctx)], 1, r".*wmi\.json: exists and is not a folder")
 
 
 def smbios_readable():
@@ -520,72 +553,56 @@ def case_live(ctx):
 
 
 def case_dmidecode(ctx):
-    """Every corpus dump and the sample against dmidecode, an independent decoder."""
-    dmidecode = shutil.which("dmidecode")
-    if not dmidecode:
+    """Every corpus dump, the project's own tables and the sample against dmidecode, an
+    independent decoder: every field both print, with only the differences that the
+    comparison script lists as accepted."""
+    if not shutil.which("dmidecode"):
         print("dmidecode not found: skipped")
         sys.exit(SKIP)
+    sys.path.insert(0, os.path.join(ctx.source, "tests", "corpus", "smbios"))
+    import check_dmidecode
     sample_dump = ctx.temp("sample.dump")
     subprocess.run([sys.executable, os.path.join(ctx.source, "samples", "make_sample_smbios.py"),
                     "--dump", sample_dump], check=True)
     dumps = [sample_dump]
-    if ctx.corpus:
+    own = os.path.join(ctx.source, "tests", "data", "smbios")
+    dumps += sorted(os.path.join(own, n) for n in os.listdir(own) if n.endswith(".dump"))
+    if ctx.need_corpus(optional=True):
         folder = os.path.join(ctx.corpus, "smbios")
         dumps += sorted(os.path.join(folder, n) for n in os.listdir(folder)
                         if n.endswith(".dump"))
-    fields = [  # dmidecode keyword, group (None: root), item name
-        ("system-serial-number", None, "シリアル番号"),
-        ("system-version", None, "Version"),
-        ("chassis-asset-tag", None, "アセットタグ"),
-        ("bios-vendor", "BIOS情報", "製造者"),
-        ("bios-version", "BIOS情報", "バージョン"),
-        ("bios-release-date", "BIOS情報", "日付"),
-        ("baseboard-manufacturer", "マザーボード情報", "製造者"),
-        ("baseboard-product-name", "マザーボード情報", "型名"),
-        ("baseboard-version", "マザーボード情報", "バージョン"),
-        ("baseboard-serial-number", "マザーボード情報", "シリアル番号"),
-    ]
-
-    def peer(dump, keyword):
-        done = subprocess.run([dmidecode, "--from-dump", dump, "-s", keyword],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        lines = done.stdout.decode("ascii", "replace").splitlines()
-        return lines[0] if lines else None
 
     def one(dump):
         out, _ = ctx.run_ok("--smbios", ctx.path(dump), "--format", "json")
-        tree = check_json_tree(out)
-        problems = []
-        for keyword, group, name in fields:
-            want = peer(dump, keyword)
-            node = tree if group is None else child(tree, group)
-            item = child(node, name) if node else None
-            if want is None:  # dmidecode has no such structure
-                if group is not None:
-                    check(node is None, "%s: group %s without the structure" % (dump, group))
-                continue
-            want = want.strip()
-            if item is None:
-                if want not in ("", "Not Specified", "<BAD INDEX>"):
-                    problems.append("%s: no %s/%s, dmidecode says %r" % (keyword, group, name,
-                                                                       want))
-                continue
-            got = item["value"].strip()
-            # dmidecode shows bytes outside printable ASCII as dots.
-            shown = "".join(c if " " <= c <= "~" else "." for c in got)
-            if shown != want:
-                problems.append("%s: %r, dmidecode says %r" % (keyword, got, want))
-        return dump, problems
+        items = check_dmidecode.items_from_tree(check_json_tree(out))
+        return dump, check_dmidecode.compare(items, dump)
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         results = list(pool.map(one, dumps))
-    bad = [(d, p) for d, p in results if p]
-    for dump, problems in bad:
-        print(os.path.basename(dump))
-        for p in problems:
-            print("   ", p)
-    check(not bad, "%d of %d tables differ from dmidecode" % (len(bad), len(dumps)))
+    bad = 0
+    for dump, (problems, notes) in results:
+        for line in problems + ["(not checked) " + n for n in notes]:
+            print("%s: %s" % (os.path.basename(dump), line))
+        bad += bool(problems)
+    check(not bad, "%d of %d tables differ from dmidecode" % (bad, len(dumps)))
     print("%d tables agree with dmidecode" % len(dumps))
+
+
+def case_wine_clean(ctx):
+    """Windows: the maker's key in the prefix's registry, which the unit and integration
+    suites seed and a run of theirs that stopped half-way leaves, goes before the cases that
+    read the registry run."""
+    if ctx.platform != "windows":
+        print("no Wine prefix on this build: nothing to remove")
+        sys.exit(SKIP)
+    key = "HKLM\\SOFTWARE\\Veltran"
+
+    def reg(*args):
+        return subprocess.run(ctx.emulator + ["reg"] + list(args), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+
+    reg("delete", key, "/f")
+    check(reg("query", key) != 0, "%s is still in the prefix's registry" % key)
 
 
 def case_sample_source(ctx):
@@ -611,6 +628,7 @@ CASES = {
     "live": case_live,
     "dmidecode": case_dmidecode,
     "sample-source": case_sample_source,
+    "wine-clean": case_wine_clean,
 }
 
 

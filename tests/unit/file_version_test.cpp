@@ -140,16 +140,24 @@ TEST_F(VersionApi, NeBlockIsHandedOutAsItIs) {
   VersionBlockFields layout = EnglishSpec();
   layout.translation = {0x09, 0x04, 0xE4, 0x04};
   const std::string block8 = BuildVersionBlock(layout, false);
-  const std::string path = Write(BuildNe(block8));
-  std::vector<char> block = Block(path);
-  const size_t aligned = (block8.size() + 15) / 16 * 16;
-  ASSERT_EQ(block.size(), (aligned - 52) * 4);
-  EXPECT_EQ(std::string(block.data(), block8.size()), block8);
-  UINT n = 0;
-  EXPECT_EQ(Query(block, "\\StringFileInfo\\040904b0\\FileVersion", &n),
-            std::string("5.00.2195.1620\0", 15));
-  EXPECT_EQ(n, 15u);
-  EXPECT_EQ(Hex(Query(block, "\\VARFILEINFO\\Translation\\")), "0904e404");
+  // The version type alone; then after three other types of several names each, behind
+  // two other names of its own type that hold a block of another version.
+  NeLayout crowded;
+  crowded.typesBefore = {{0x8002, 3}, {0x8003, 2}, {0x8006, 4}};
+  crowded.versionNamesBefore = 2;
+  crowded.decoy = BuildVersionBlock(VersionBlockFields(), false);
+  for (const std::string& file : {BuildNe(block8), BuildNe(block8, crowded)}) {
+    SCOPED_TRACE(file.size());
+    std::vector<char> block = Block(Write(file));
+    const size_t aligned = (block8.size() + 15) / 16 * 16;
+    ASSERT_EQ(block.size(), (aligned - 52) * 4);
+    EXPECT_EQ(std::string(block.data(), block8.size()), block8);
+    UINT n = 0;
+    EXPECT_EQ(Query(block, "\\StringFileInfo\\040904b0\\FileVersion", &n),
+              std::string("5.00.2195.1620\0", 15));
+    EXPECT_EQ(n, 15u);
+    EXPECT_EQ(Hex(Query(block, "\\VARFILEINFO\\Translation\\")), "0904e404");
+  }
 }
 
 TEST_F(VersionApi, FilesWithoutVersionData) {

@@ -164,7 +164,7 @@ TEST(ModelTable, ACatalogueReadThatFailsFallsBackToTheTable) {
 // The whole lookup through the files on drive C:.
 class ModelLookup : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(folder_.ok()) << "c:\\qjuty exists already"; }
+  void SetUp() override { ASSERT_TRUE(folder_.ok()) << "c:\\qjuty exists, not made by a test"; }
   struct Answer {
     int found;
     std::string key, product, number, remark;

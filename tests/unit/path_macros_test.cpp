@@ -21,11 +21,16 @@ const char kProductKey[] = "SOFTWARE\\Veltran\\Kelvoran";
 class PathMacros : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(DeleteRegistryTree(kProductKey)) << "the product's key is left over";
+    // What a run that stopped half-way left goes first.
+    for (const char* key : {kMakerKey, kKey, "HKCU\\Software\\TavilonMacro_App",
+                            "HKCU\\Software\\TavilonMacroX"}) {
+      ASSERT_TRUE(DeleteRegistryTree(key)) << key << " cannot be removed";
+    }
     std::string full(1024, 'b');    // fills the read buffer, no NUL
     std::string tooBig(1025, 'c');  // larger than the buffer
     seed_.Text(kKey, "Serial", "12-34-56")
         .Text(kKey, "Plain", "1234")
+        .Text(kKey, "Marked", "1<EMPTY>2")
         .Text(kKey, "Under_Score", "us")
         .Text(kKey, "Long", std::string(300, 'a'))
         .Value(kKey, "Full", REG_BINARY, full)
@@ -37,7 +42,7 @@ class PathMacros : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(seed_.Apply(&error)) << error;
     WriteFileBytes(folder_.Host("app.ini"),
-                   "[Main]\r\nDir=C:\\Apps\\X\r\nSerial = A-B-C\r\n[Other]\r\nDir=other\r\n");
+                   "[Main]\r\nDir=C:\\Apps\\X\r\nSerial = A-B-C\r\nMarked=A<EMPTY>B\r\n[Other]\r\nDir=other\r\n");
     ini_ = folder_.Win32("app.ini");
   }
 
@@ -137,6 +142,9 @@ TEST_F(PathMacros, RegistryRows) {
       {"$(REGEX_#_HKLM#" + key + "#Serial#-)", "123456"},
       {"$(REGEX_#_HKLM#" + key + "#Plain#-)", "1234"},
       {"$(REGEX_#_HKLM#" + key + "#Serial#<EMPTY>)", "12-34-56"},
+      // "<EMPTY>" as the removal text removes nothing, not the text "<EMPTY>".
+      {"$(REGEX_#_HKLM#" + key + "#Marked#<EMPTY>)", "1<EMPTY>2"},
+      {"$(REGEX_#_HKLM#" + key + "#Marked#EMPTY)", "1<>2"},
       {"$(REGEX_#_HKLM#" + key + "#Serial)", "12-34-56"},
       {"$(REGEX_--_HKLM--" + key + "--Serial--34)", "12--56"},
       {"$(REGEX_<US>_HKCU_Software\\TavilonMacroX_Name)", "nm"},
@@ -162,6 +170,7 @@ TEST_F(PathMacros, EnvironmentAndIniRows) {
       {"$(INIEX_|_" + ini_ + "|Main|Dir|<EMPTY>)", "C:\\Apps\\X"},
       {"$(INIEX_|_" + ini_ + "|MAIN|dir)\\y", "C:\\Apps\\X\\y"},
       {"$(INIEX_|_" + ini_ + "|Main|Serial|-)", "ABC"},
+      {"$(INIEX_|_" + ini_ + "|Main|Marked|<EMPTY>)", "A<EMPTY>B"},
       {"$(INIEX_|_" + ini_ + "|Main|Missing|<EMPTY>)\\z", "%NOTFOUND%\\z"},
       {"$(INIEX_|_" + ini_ + "|Nowhere|Dir)", "%NOTFOUND%"},
       {"$(INIEX_|_" + folder_.Win32("none.ini") + "|Main|Dir)", "%NOTFOUND%"},

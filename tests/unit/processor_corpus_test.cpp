@@ -63,10 +63,7 @@ std::set<std::string> Stems(const std::string& dir, const std::string& extension
 
 TEST(CpuidCorpus, EveryRecordedProcessorAsExpected) {
   const std::string corpus = CorpusDir();
-  if (corpus.empty()) {
-    GTEST_SKIP() << "no recorded machine data at " << TAVILON_TEST_CORPUS_DIR
-                 << ": the CPUID corpus suite is not run";
-  }
+  TAV_NEED_CORPUS(corpus, "the CPUID corpus suite");
   const std::string dumps = JoinPath(corpus, "cpuid");
   const std::set<std::string> names = Stems(dumps, ".txt");
   ASSERT_EQ(names.size(), kRecordedProcessors) << dumps;

@@ -69,7 +69,8 @@ const std::string kTrail5C = "\x95\x5C\x8E\xA6";         // a double-byte name, 
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(OpenStatus(kKey), ERROR_SUCCESS) << kKey << " is left from an earlier run";
+    // What a run that stopped half-way left goes first.
+    ASSERT_TRUE(DeleteRegistryTree(kKey)) << kKey << " cannot be removed";
     seed_.Text(kKey, "Text", "abc")
         .Text(kKey, "", "default")
         .Dword(kKey, "Number", 0x12345678)
@@ -366,6 +367,8 @@ TEST(RegistryFile, EveryFormImportsToTheSameValues) {
                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\TavilonRegistryFile\\Kept]\r\n",
        true, true},
   };
+  // What a run that stopped half-way left goes first.
+  ASSERT_TRUE(DeleteRegistryTree(kFileKey)) << kFileKey << " cannot be removed";
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NE(OpenStatus(kFileKey), ERROR_SUCCESS) << kFileKey << " is left from before";

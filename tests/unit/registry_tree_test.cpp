@@ -115,7 +115,8 @@ const std::string kDoubleByte = "\x95\x5C\x8E\xA6";  // a name with a trail byte
 class RegistryTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(Exists(kTop)) << kTop << " is left from an earlier run";
+    // What a run that stopped half-way left goes first.
+    ASSERT_TRUE(DeleteRegistryTree(kTop)) << kTop << " cannot be removed";
     seed_.Text(kSource, "", "default text")
         .Text(kSource, "Alpha", "first")
         .Dword(kSource, "Number", 0x01020304)

@@ -194,10 +194,7 @@ class SmbiosCorpus : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     corpus_ = CorpusDir();
-    if (corpus_.empty()) {
-      GTEST_SKIP() << "no recorded machine data at " << TAVILON_TEST_CORPUS_DIR
-                   << ": the SMBIOS corpus suite is not run";
-    }
+    TAV_NEED_CORPUS(corpus_, "the SMBIOS corpus suite");
   }
 
   std::string corpus_;
@@ -240,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Project, SmbiosProjectTables, ::testing::ValuesIn(kProj
 
 TEST(SmbiosCorpusFolder, HoldsEveryTableOfTheSuite) {
   const std::string corpus = CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "no recorded machine data at " << TAVILON_TEST_CORPUS_DIR;
+  TAV_NEED_CORPUS(corpus, "the SMBIOS corpus suite");
   for (const char* name : kTables) {
     const std::string base = JoinPath(JoinPath(corpus, "smbios"), name);
     EXPECT_TRUE(FileExists(base + ".dmi")) << base;

@@ -94,6 +94,8 @@ class Collectors : public ::testing::Test {
     HostEntries().entry6 = ServeRequest;
     g_script = &script_;
     g_destroyed = 0;
+    // What a run that stopped half-way left goes first.
+    ASSERT_TRUE(DeleteRegistryTree(kMakerKey)) << kMakerKey << " cannot be removed";
   }
   void TearDown() override {
     HostEntries() = saved_;

@@ -3,14 +3,17 @@
 
 For every NAME.expected here (or the NAMEs given), runs
     dmidecode --from-dump CORPUS/smbios/NAME.dump -t 0 -t 1 -t 2 -t 3
-and compares, for the first structure of each type, what dmidecode prints with what the
-expected file says the collectors produce. Texts are compared after the collectors' own
-rules (leading white space removed, blank or missing strings give no item); the UUID in
-stored byte order; the chassis type by numeric value; BIOS characteristics by bit number.
-Prints one line per table and every difference; exits 1 when any table differs.
+and compares, for the first structure of each type, every field that dmidecode prints and
+the collectors produce with what the expected file says: the system's version, serial
+number, UUID and wake-up type, the chassis type and asset tag, the BIOS vendor, version,
+date, ROM size and characteristics, the board's manufacturer, product, version and serial
+number. Where the two differ on purpose the difference is one of ACCEPTED below; anything
+else is a difference. Prints one line per table and every difference; exits 1 when any
+table differs.
 
 With --tables DIR the tables and their expected files are both taken from DIR (the
-project's own tables in tests/data/smbios/).
+project's own tables in tests/data/smbios/). tavilon-info's end-to-end suite compares the
+tool's trees the same way (items_from_tree, compare), and the machine name with them.
 """
 import argparse
 import os
@@ -20,6 +23,42 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_CORPUS = os.path.normpath(os.path.join(HERE, "..", "..", "..", "..", "shared", "corpus"))
+
+# Every difference between the collectors and dmidecode that the comparison accepts, by
+# the key the code names it with (accepted(KEY)); nothing else may differ.
+ACCEPTED = {
+    "absent-string": "A string that dmidecode shows as \"Not Specified\" (string number 0), "
+                     "\"<BAD INDEX>\" (a number past the structure's strings) or blank gives "
+                     "no item. dmidecode prints the same words for a table string that says "
+                     "them, which cannot be told apart here.",
+    "leading-white": "The collectors remove leading white space from texts (not from the "
+                     "machine name); dmidecode prints the string whole.",
+    "dotted": "dmidecode shows control characters as '.': texts are compared as it shows them.",
+    "uuid-order": "The collectors show the UUID as its 16 stored bytes; dmidecode prints it "
+                  "in its own form, the first three fields byte-swapped from SMBIOS 2.6 on. "
+                  "The stored bytes are worked out from dmidecode's form.",
+    "uuid-unset": "All 16 bytes zero: dmidecode says \"Not Settable\", the collectors give no "
+                  "item. All 16 bytes 0xFF: dmidecode says \"Not Present\", the collectors "
+                  "show sixteen FF groups.",
+    "chassis-names": "Chassis types are compared by value: the collectors name values 0 to 24 "
+                     "in words of their own and give no item from 25 on, where dmidecode has "
+                     "names; dmidecode's \"<OUT OF SPEC>\" is value 0 or no item.",
+    "wakeup-out-of-spec": "A wake-up type past the names (dmidecode: \"<OUT OF SPEC>\") or a "
+                          "structure too short for it gives an empty value.",
+    "rom-size-extended": "ROM size byte 0xFF on SMBIOS 3.1 or later: dmidecode shows the "
+                         "extended size field, which the collectors do not read (they say "
+                         "16384 KB); reported as not checked.",
+    "characteristics-shown": "dmidecode prints characteristic bits 3 to 31 (bit 3 alone when "
+                             "it is set), all of extension byte 1 and bits 0 to 4 of extension "
+                             "byte 2; the other bits are compared nowhere here.",
+}
+
+
+def accepted(key):
+    """Names the ACCEPTED difference that a comparison applies."""
+    assert key in ACCEPTED, key
+    return True
+
 
 # The collectors' chassis names, by value.
 OUR_CHASSIS = [
@@ -78,6 +117,44 @@ DM_EXT2 = {
 EXT2_CHECKED = set(DM_EXT2.values())
 ABSENT_STRINGS = {"Not Specified", "<BAD INDEX>", ""}
 WHITE = " \t\n\v\f\r"
+
+
+# tavilon-info's characteristic texts by bit: the 64-bit field, then extension bytes 1 and
+# 2. Bits 0 and 1 share "Reserved" (read as 0; no recorded table sets either).
+TOOL_CHARACTERISTICS = [
+    "Reserved", "Reserved", "Unknown", "BIOS Characteristics not supported",
+    "ISA is supported", "MCA is supported", "EISA is supported", "PCI is supported",
+    "PC Card is supported", "Plag and Play is supported", "APM is supported",
+    "BIOS is Upgradeable(Flash)", "BIOS shadowing is allowed", "VL-VESA is supported",
+    "ESCD support is available", "Boot form CD is supported", "Selectable Boot is supported",
+    "BIOS ROM is socketed", "Boot form PC Card is supported",
+    "EDD(Enhanced Disk Drive) Specification is supported",
+    "Int13h - Japanese Floppy for NEC 9800 1.2mb is supported",
+    "Int13h - Japanese Floppy for TOSHIBA 1.2mb is supported",
+    "Int13h - 5.25in/360KB Floppy Services are supported",
+    "Int13h - 5.25in/1.2MB Floppy Services are supported",
+    "Int13h - 3.5in/720KB Floppy Services are supported",
+    "Int13h - 3.5in/2.88MB Floppy Services are supported",
+    "Int05h Print Screen Service is supported", "Int09h 8042 Keyboard Services are supported",
+    "Int14h Serial Services are supported", "Int17h Printer Services are supported",
+    "Int10h CGA/Mono Video Services are supported", "NEC PC-98",
+] + ["Reserved for BIOS Vendoer(B%d)" % b for b in range(32, 48)] + [
+    "Reserved for System Vendoer(B%d)" % b for b in range(48, 64)]
+TOOL_EXT1 = [
+    "ACPI is supported", "USB Legacy is supported", "AGP is supported", "I20 boot is supported",
+    "LS-120 boot is supported", "ATAPI ZIP Drive boot is supported", "1394 boot is supported",
+    "Smart Battery is supported",
+]
+TOOL_EXT2 = ["BIOS Boot Specification supported",
+             "Function key-initiated Network Service boot supported"] + [
+    "Reserved(EX2_B%d)" % b for b in range(2, 8)]
+# The tool's item names (UTF-8), by the expected files' keys.
+TOOL_ROOT = {"serial": "シリアル番号", "version": "Version", "uuid": "UUID",
+             "wakeup": "Wake-up Type", "chassis": "ケース", "asset": "アセットタグ"}
+TOOL_BIOS = ("BIOS情報", {"bios.vendor": "製造者", "bios.version": "バージョン",
+                         "bios.date": "日付", "bios.size": "サイズ"})
+TOOL_BOARD = ("マザーボード情報", {"board.manufacturer": "製造者", "board.product": "型名",
+                                "board.version": "バージョン", "board.serial": "シリアル番号"})
 
 
 def unquote(text):
@@ -152,30 +229,66 @@ def dotted(text):
     return "".join("." if ord(c) < 32 or ord(c) == 127 else c for c in text)
 
 
-def check_string(problems, what, ours, block, field):
+def items_from_tree(tree):
+    """The items of tavilon-info's JSON tree (texts as the tool writes them) under the
+    expected files' keys, and "model": the machine name when it came from SMBIOS."""
+    def child(node, name):
+        for c in node["children"] if node else ():
+            if c["name"] == name:
+                return c
+        return None
+
+    def value(node, name):
+        c = child(node, name)
+        return None if c is None else c["value"]
+
+    items = {key: value(tree, name) for key, name in TOOL_ROOT.items()}
+    marker = tree["children"][0]["name"] if tree["children"] else None
+    items["model"] = value(tree, "機種名") if marker == "SMBIOS" else None
+    for (group, names), key in ((TOOL_BIOS, "bios"), (TOOL_BOARD, "board")):
+        node = child(tree, group)
+        items[key] = "present" if node else "absent"
+        items.update({k: value(node, name) for k, name in names.items()})
+    bits = {"": set(), ".ext1": set(), ".ext2": set()}
+    for c in (child(child(tree, TOOL_BIOS[0]), "Characteristics") or {"children": []})["children"]:
+        for suffix, texts in (("", TOOL_CHARACTERISTICS), (".ext1", TOOL_EXT1),
+                              (".ext2", TOOL_EXT2)):
+            if c["name"] in texts:
+                bits[suffix].add(texts.index(c["name"]))
+                break
+        else:
+            raise ValueError("a characteristic of no known text: %r" % c["name"])
+    for suffix, found in bits.items():
+        items["bios.characteristics" + suffix] = " ".join(str(b) for b in sorted(found))
+    return items
+
+
+def check_string(problems, what, ours, block, field, trimmed=True):
+    """A text item against a dmidecode field; trimmed: the item lost its leading white."""
     dm = None if block is None else block["fields"].get(field)
     if ours is None:
-        if dm is not None and dm.lstrip(WHITE) not in ABSENT_STRINGS:
+        if dm is not None and dm.lstrip(WHITE) not in ABSENT_STRINGS and accepted("absent-string"):
             problems.append(f"{what}: no item, dmidecode {field!r} = {dm!r}")
         return
     if dm is None:
         problems.append(f"{what}: item {ours!r}, dmidecode prints no {field!r}")
-    elif dotted(ours) != dm.lstrip(" "):
+    elif accepted("dotted") and dotted(ours) != (
+            dm.lstrip(" ") if trimmed and accepted("leading-white") else dm):
         problems.append(f"{what}: item {ours!r}, dmidecode {field!r} = {dm!r}")
 
 
 def check_uuid(problems, ours, block, version):
     dm = None if block is None else block["fields"].get("UUID")
-    if dm is None or dm == "Not Settable":  # not printed, or all zero bytes
+    if dm is None or dm == "Not Settable" and accepted("uuid-unset"):  # no field, or zeros
         if ours is not None:
             problems.append(f"uuid: item {ours!r}, dmidecode {dm!r}")
         return
-    if dm == "Not Present":  # sixteen 0xFF bytes
+    if dm == "Not Present" and accepted("uuid-unset"):  # sixteen 0xFF bytes
         stored = [0xFF] * 16
     else:
         hexes = dm.replace("-", "")
         stored = [int(hexes[i:i + 2], 16) for i in range(0, 32, 2)]
-        if version is not None and version >= (2, 6):
+        if version is not None and version >= (2, 6) and accepted("uuid-order"):
             stored = stored[3::-1] + stored[5:3:-1] + stored[7:5:-1] + stored[8:]
     want = "".join(f"{b:02X} " for b in stored)
     if ours != want:
@@ -190,13 +303,14 @@ def check_chassis(problems, ours, block):
             problems.append(f"chassis: item {ours!r}, dmidecode prints no type")
         return
     dm_value = DM_CHASSIS.get(dm)
-    if dm == "<OUT OF SPEC>":
+    if dm == "<OUT OF SPEC>" and accepted("chassis-names"):
         ok = our_value in (None, 0)
     elif dm_value is None:
         problems.append(f"chassis: unknown dmidecode name {dm!r}")
         return
     else:
-        ok = our_value == dm_value if dm_value < len(OUR_CHASSIS) else our_value is None
+        ok = our_value == dm_value if dm_value < len(OUR_CHASSIS) else (
+            our_value is None and accepted("chassis-names"))
     if not ok:
         problems.append(f"chassis: item {ours!r} ({our_value}), dmidecode {dm!r} ({dm_value})")
 
@@ -207,7 +321,7 @@ def check_wakeup(problems, ours, block):
             problems.append(f"wakeup: item {ours!r} without a system structure")
         return
     dm = block["fields"].get("Wake-up Type")
-    want = "" if dm in (None, "<OUT OF SPEC>") else dm
+    want = "" if dm in (None, "<OUT OF SPEC>") and accepted("wakeup-out-of-spec") else dm
     if ours != want:
         problems.append(f"wakeup: item {ours!r}, dmidecode {dm!r}")
 
@@ -235,9 +349,8 @@ def check_bios(problems, items, block, version, notes):
     check_string(problems, "bios.date", items.get("bios.date"), block, "Release Date")
     ours = size_kb(items.get("bios.size", "").replace(" KB", " kB"))
     dm = size_kb(block["fields"].get("ROM Size"))
-    # From SMBIOS 3.1 on, byte 0xFF (16384 KB to the collectors) defers to an extended size
-    # field that dmidecode shows instead and the collectors do not read.
-    if ours == 16384 and version is not None and version >= (3, 1):
+    if ours == 16384 and version is not None and version >= (3, 1) and \
+            accepted("rom-size-extended"):
         notes.append(f"bios.size: byte 0xFF, dmidecode shows the extended size {block['fields'].get('ROM Size')!r}")
     elif ours != dm:
         problems.append(f"bios.size: {items.get('bios.size')!r}, dmidecode {block['fields'].get('ROM Size')!r}")
@@ -252,6 +365,7 @@ def check_bios(problems, items, block, version, notes):
         else:
             problems.append(f"bios.characteristics: unknown dmidecode line {line!r}")
     our_bits = bits_of(items.get("bios.characteristics"))
+    accepted("characteristics-shown")
     if 3 in our_bits or 3 in dm_bits:
         # dmidecode then prints that line alone for the 64-bit field.
         if (3 in our_bits) != (3 in dm_bits):
@@ -280,11 +394,14 @@ def check_board(problems, items, block):
         check_string(problems, key, items.get(key), block, field)
 
 
-def check(name, expected_dir, dump_dir):
-    items = read_expected(os.path.join(expected_dir, name + ".expected"))
-    version, first = run_dmidecode(os.path.join(dump_dir, name + ".dump"))
+def compare(items, dump):
+    """The items (the expected files' keys; "model" too when the tool's tree gave them)
+    against dmidecode's decoding of the dump: (problems, notes of what was not checked)."""
+    version, first = run_dmidecode(dump)
     problems, notes = [], []
     system, enclosure = first.get(1), first.get(3)
+    if "model" in items:
+        check_string(problems, "model", items["model"], system, "Product Name", trimmed=False)
     check_string(problems, "serial", items.get("serial"), system, "Serial Number")
     check_string(problems, "version", items.get("version"), system, "Version")
     check_uuid(problems, items.get("uuid"), system, version)
@@ -311,7 +428,8 @@ def main():
         return 1
     failed = 0
     for name in names:
-        problems, notes = check(name, expected_dir, dump_dir)
+        problems, notes = compare(read_expected(os.path.join(expected_dir, name + ".expected")),
+                                  os.path.join(dump_dir, name + ".dump"))
         print(f"{'OK  ' if not problems else 'DIFF'} {name}")
         for p in problems:
             print(f"     {p}")

@@ -80,6 +80,10 @@ void ToolCli::AddShared(CLI::App* app, unsigned shared, const std::vector<std::s
             if (f == value) return std::string();
           return "must be " + list + ", not \"" + value + "\"";
         });
+    for (const std::string& f : formats)
+      if (f == "json")
+        app->add_flag("--compact", common_.compact,
+                      "--format json on one line (pretty by default)");
   }
   const struct {
     SharedOption option;
@@ -190,6 +194,8 @@ int ToolCli::RunCommand(const Command& command) {
                       "registry");
   if (!common_.drives.empty() && !DriveMapSupported())
     return UsageError("--drive is not available on Windows: the system has its own drives");
+  if (common_.compact && common_.format != "json")
+    return UsageError("--compact applies to --format json only");
   if (common_.format == "stored" && common_.outputFile.empty()) {
     SayLine("--format stored writes binary data: give --output FILE");
     return kExitUsage;

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "host/info/json.h"
+
 namespace CLI {
 class App;
 }
@@ -35,6 +37,7 @@ enum SharedOption : unsigned {
   kSharedRegistry = 1u << 2,  // --registry FILE (.reg), before the command runs
   kSharedMachine = 1u << 3,   // --machine DIR, a capture folder
   kSharedDrive = 1u << 4,     // --drive X=DIR, repeatable: the drive map
+  // --compact goes with --format wherever json is one of the formats.
 };
 
 struct CommonOptions {
@@ -43,6 +46,8 @@ struct CommonOptions {
   std::string registryFile;
   std::string machineDir;
   std::vector<std::string> drives;  // "X=DIR" in the order given
+  bool compact = false;             // --compact: JSON on one line
+  JsonStyle JsonStyleOf() const { return JsonStyle{!compact}; }
 };
 
 // Where a command's output goes: standard output, or with --output FILE a new file beside
@@ -55,7 +60,7 @@ class CommandOutput {
   CommandOutput& operator=(const CommandOutput&) = delete;
   ~CommandOutput();
 
-  // Opens the output ("" : standard output). false with error when it cannot be made.
+  // Opens the output ("" or "-": standard output). false with error when it cannot be made.
   bool Open(const std::string& path, std::string* error);
   FILE* file() const { return file_; }
   // Report text in the item code page (932): to a Windows console in its own characters,

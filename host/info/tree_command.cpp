@@ -133,7 +133,7 @@ int ShowTree(CommandContext& ctx, const TreeOptions& options, const InfoSources&
   } else if (ctx.common.format == "text") {
     written = ctx.out.WriteReport(ReportText(*root, options.width));
   } else if (ctx.common.format == "json") {
-    written = ctx.out.Write(TreeToJson(*root, ItemTextToUtf8));
+    written = ctx.out.Write(TreeToJson(*root, ItemTextToUtf8, "tree", ctx.common.JsonStyleOf()));
   } else {
     written = WriteStored(*root, ctx.out.file());
   }

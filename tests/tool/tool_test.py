@@ -156,6 +156,11 @@ def decode_stored(data):
     return root
 
 
+# The library's texts for data it could not obtain or that is not set: JSON names them in
+# "missing" and gives a null value.
+MISSING_TEXTS = {"unavailable": "取得できませんでした", "not_set": "設定されていません"}
+
+
 def compare_stored_with_json(stored, tree):
     """Same shape, attributes and texts (where the bytes are plain code page 932)."""
     pending = [(stored, tree, "root")]
@@ -167,26 +172,73 @@ def compare_stored_with_json(stored, tree):
                 text = s[key].decode("cp932")
             except UnicodeDecodeError:
                 continue
-            check(text == j[key], "%s: %s %r in the stored form, %r in JSON"
-                  % (where, key, text, j[key]))
+            want = j[key]
+            if key == "value" and want is None:
+                want = MISSING_TEXTS[j["missing"]]
+            check(text == want, "%s: %s %r in the stored form, %r in JSON"
+                  % (where, key, text, want))
         check(len(s["children"]) == len(j["children"]), "%s: child counts differ" % where)
         for i, (a, b) in enumerate(zip(s["children"], j["children"])):
             pending.append((a, b, "%s/%d:%s" % (where, i, b["name"])))
 
 
+ITEM_MEMBERS = {"name", "label", "key", "value", "attributes", "children"}
+KEY_FORM = re.compile(r"[a-z][a-z0-9]*(_[a-z0-9]+)*")
+
+
+def check_json_items(tree, schema, keyed=True):
+    """The items of a tree document (version 1): every member of its type, a key of the
+    key form on every item when keyed (the tree; the driver report's file entries have
+    none), value null exactly when missing names it, siblings of two kinds never sharing
+    a key."""
+    check(tree.get("schema") == schema, "schema %r, want %r" % (tree.get("schema"), schema))
+    check(isinstance(tree.get("tool"), str) and
+          re.fullmatch(r"\d+\.\d+\.\d+\.\d+", tree["tool"]), "tool %r" % tree.get("tool"))
+    pending = [(tree, True)]
+    while pending:
+        item, root = pending.pop()
+        members = set(item) - ({"schema", "tool"} if root else set())
+        check(ITEM_MEMBERS <= members <= ITEM_MEMBERS | {"missing", "normalized"},
+              "an item with the members %s" % sorted(members))
+        where = "item %r" % item["name"]
+        check(isinstance(item["name"], str), "%s: name is a text" % where)
+        check(item["label"] is None or isinstance(item["label"], int), "%s: label" % where)
+        if keyed or item["key"] is not None:
+            check(isinstance(item["key"], str) and KEY_FORM.fullmatch(item["key"]),
+                  "%s has no key (add it to resources/item_keys.txt): %r" % (where, item["key"]))
+        if item["value"] is None:
+            check(item.get("missing") in MISSING_TEXTS, "%s: null value, missing %r"
+                  % (where, item.get("missing")))
+        else:
+            check(isinstance(item["value"], str) and "missing" not in item,
+                  "%s: a text value and no missing" % where)
+        check(isinstance(item["attributes"], int), "%s: attributes is a number" % where)
+        names_of = {}
+        for c in item["children"]:
+            if c["key"] is not None:
+                names_of.setdefault(c["key"], set()).add(c["name"])
+        for key, names in names_of.items():
+            check(len(names) == 1, "%s: children %s share the key %s"
+                  % (where, sorted(names), key))
+        pending.extend((c, False) for c in item["children"])
+
+
 def check_json_tree(out):
     tree = json.loads(out.decode("utf-8"))
-    pending = [tree]
-    while pending:
-        item = pending.pop()
-        check(sorted(item) == ["attributes", "children", "name", "value"],
-              "an item with the keys %s" % sorted(item))
-        check(isinstance(item["name"], str) and isinstance(item["value"], str),
-              "texts are strings")
-        check(isinstance(item["attributes"], int), "attributes is a number")
-        pending.extend(item["children"])
+    check_json_items(tree, "tavilon-info/tree/1")
     check(tree["name"] == ROOT_NAME, "root named %r" % tree["name"])
     return tree
+
+
+def find_key(tree, key):
+    """The first item of the key in tree order, or None."""
+    pending = [tree]
+    while pending:
+        item = pending.pop(0)
+        if item["key"] == key:
+            return item
+        pending[0:0] = item["children"]
+    return None
 
 
 def child(tree, name):
@@ -310,6 +362,42 @@ def case_sample_json(ctx):
     zbe = child(tree, "ZBE情報")
     check(zbe is not None and child(zbe, "BIOS Version")["value"] == "0x0108",
           "BIOS-extension group from bios-ext.json")
+    # Keys, missing data and standard forms, as scripts read them.
+    check(find_key(tree, "serial_number")["value"] == "VLT7A24004417", "the first serial")
+    board = find_key(tree, "motherboard_information")
+    check(find_key(board, "serial_number")["value"] == "MB24A0093651", "the board's serial")
+    check(find_key(tree, "model_name")["label"] == 2116, "model name from label 2116")
+    title = find_key(users[1], "job_title")
+    check(title["value"] is None and title["missing"] == "not_set", "not set: %r" % title)
+    bios = find_key(tree, "bios_information")
+    check(find_key(bios, "date")["normalized"] == "2024-04-18", "ISO date")
+    check(find_key(bios, "size")["normalized"] == 4096 * 1024, "ROM size in bytes")
+    check(find_key(tree, "uuid")["normalized"] == "3754564c-0424-1744-8a3e-5d0c91f2b7e6",
+          "the UUID as dmidecode prints it")
+    # --compact: the same document on one line.
+    compact, _ = ctx.run_ok(*sample_args(ctx), "--format", "json", "--compact")
+    check(compact.count(b"\n") == 1 and json.loads(compact) == tree, "--compact")
+
+
+def all_characteristics_table():
+    """A raw table whose BIOS structure sets every characteristic bit and both extension
+    bytes, a two-digit-year date and the end-of-table structure."""
+    bios = bytes([0, 0x14, 0, 0, 1, 2, 0x00, 0xE0, 3, 0x3F]) + b"\xff" * 8 + b"\xff\xff"
+    bios += b"Veltran\0R1\0" + b"01/02/99\0\0"
+    return bios + bytes([127, 4, 0xFF, 0xFF, 0, 0])
+
+
+def case_keys(ctx):
+    """Every name the BIOS characteristics can give has its key, each bit one item."""
+    table = write(ctx.temp("all-bits.bin"), all_characteristics_table())
+    out, _ = ctx.run_ok("--smbios", ctx.path(table), "--format", "json")
+    tree = check_json_tree(out)
+    bios = find_key(tree, "bios_information")
+    bits = find_key(bios, "characteristics")["children"]
+    check(len(bits) == 64 + 8 + 8, "%d characteristics, want one per bit" % len(bits))
+    # Bits 0 and 1 are both "Reserved"; every other bit has a name (and key) of its own.
+    check(len({b["key"] for b in bits}) == len(bits) - 1, "one key per characteristic")
+    check(find_key(bios, "date")["normalized"] == "1999-01-02", "a two-digit year is 19xx")
 
 
 def case_pinned(ctx):
@@ -575,6 +663,24 @@ def case_dmidecode(ctx):
             shown = "".join(c if " " <= c <= "~" else "." for c in got)
             if shown != want:
                 problems.append("%s: %r, dmidecode says %r" % (keyword, got, want))
+        # The standard forms: the UUID of an SMBIOS 2.6 or later table (dmidecode shows an
+        # older one's in the order it was stored), the BIOS date in ISO 8601.
+        head = subprocess.run([dmidecode, "--from-dump", dump, "-t", "0"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        version = re.search(rb"SMBIOS (\d+)\.(\d+)", head.stdout)
+        uuid, item = peer(dump, "system-uuid"), find_key(tree, "uuid")
+        if version and (int(version[1]), int(version[2])) >= (2, 6) and uuid and \
+                re.fullmatch(r"[0-9a-fA-F-]{36}", uuid) and item:
+            if item.get("normalized") != uuid.lower():
+                problems.append("uuid: %r, dmidecode says %r" % (item.get("normalized"), uuid))
+        date, bios = peer(dump, "bios-release-date"), find_key(tree, "bios_information")
+        item = find_key(bios, "date") if bios else None
+        if date and item:
+            m = re.fullmatch(r"(\d\d)/(\d\d)/(\d{4})", date.strip())
+            want = "%s-%s-%s" % (m[3], m[1], m[2]) if m and "01" <= m[1] <= "12" and \
+                "01" <= m[2] <= "31" else None
+            if m and item.get("normalized") != want:
+                problems.append("date: %r from %r" % (item.get("normalized"), date))
         return dump, problems
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
@@ -603,6 +709,7 @@ CASES = {
     "usage": case_usage,
     "sample-text": case_sample_text,
     "sample-json": case_sample_json,
+    "keys": case_keys,
     "pinned": case_pinned,
     "sweep": case_sweep,
     "errors": case_errors,

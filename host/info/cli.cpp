@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <regex>
 
+#include "frame/version.h"
 #include "host/info/commands.h"
 #include "host/info/platform.h"
+#include "host/lib/module_loader.h"
 #include "tav/platform.h"
 
 namespace {
@@ -36,6 +38,23 @@ std::string ExtraLine(const std::vector<std::string>& extras, const CLI::App& ap
     return "unknown option " + name;
   }
   return "unexpected argument \"" + first + "\"";
+}
+
+// --version: the tool's version, and on a second line what the plug-in's GetExtDLLVersion
+// answers.
+int ShowVersion() {
+  printf("tavilon-info %s\n", TAVILON_VERSION_TEXT);
+  TavilonModule module;
+  std::string error;
+  if (!module.Load(&error)) {
+    fflush(stdout);
+    SayLine("cannot load the plug-in: " + error);
+    return kExitUnreadable;
+  }
+  const char* answer = module.GetExtDLLVersion ? module.GetExtDLLVersion() : nullptr;
+  printf("%s\n", answer ? answer : "");
+  module.Unload();
+  return fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
 }
 
 int UsageError(const std::string& line) {
@@ -168,6 +187,8 @@ int ToolCli::Run(int argc, char** argv) {
     const std::string text = shown->help();
     fputs(text.c_str(), stdout);
     return fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
+  } catch (const CLI::CallForVersion&) {
+    return ShowVersion();
   } catch (const CLI::ParseError& e) {
     return everyCommand_ ? UsageError(UsageLine(e)) : kParseAgain;
   }
@@ -219,6 +240,8 @@ int RunTool(int argc, char** argv, bool everyCommand) {
       "\n"
       "Exit status: 0 done, 1 an input could not be read or an output not written,\n"
       "2 wrong usage.");
+  app.set_version_flag("--version", std::string(),
+                       "show the tool's version and the plug-in's answer to GetExtDLLVersion");
   ToolCli cli(app, argc, argv, everyCommand);
   RegisterCommands(cli);
   return cli.Run(argc, argv);

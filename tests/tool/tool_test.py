@@ -379,6 +379,52 @@ def case_sample_json(ctx):
     check(compact.count(b"\n") == 1 and json.loads(compact) == tree, "--compact")
 
 
+def case_select(ctx):
+    """--section and --value choose by key, --version names both versions, -o - is
+    standard output."""
+    sample = sample_args(ctx)
+    full = json.loads(ctx.run_ok(*sample, "--format", "json")[0])
+    out, _ = ctx.run_ok(*sample, "--format", "json", "--section", "motherboard_information",
+                        "--section", "uuid", "--section", "size")
+    part = json.loads(out)
+    check([c["key"] for c in part["children"]] == ["uuid", "size", "motherboard_information"],
+          "the chosen items in tree order: %r" % [c["key"] for c in part["children"]])
+    check(part["children"][2] == find_key(full, "motherboard_information"),
+          "a section comes whole")
+    whole, _ = ctx.run_ok(*sample, "--section", "machine_information")
+    check(whole == ctx.run_ok(*sample)[0], "the root's key chooses the whole tree")
+    text, _ = ctx.run_ok(*sample, "--section", "zbe_information")
+    check(text.decode().splitlines()[1].strip() == "□ ZBE情報" and b"BIOS Name" in text and
+          b"KV7A0" not in text.split(b"BIOS Name")[0], "the text form of a section")
+    values = [
+        (["serial_number"], b"VLT7A24004417\n"),
+        (["motherboard_information.serial_number"], b"MB24A0093651\n"),
+        (["user_information.user_name"], "山田 花子\n".encode()),
+        (["bios_information.date"], b"04/18/2024\n"),
+        (["--section", "motherboard_information", "--value", "version"], b"2.03\n"),
+    ]
+    for args, want in values:
+        args = args if args[0].startswith("-") else ["--value"] + args
+        got, _ = ctx.run_ok(*sample, *args)
+        check(got == want, "%s: %r, want %r" % (args, got, want))
+    for args, code, pattern in [
+            (["--value", "motherboard_information.uuid"], 1, r"no such item"),
+            (["--value", "zbe_information"], 1, r"could not be obtained"),
+            (["--value", "serial_number", "--format", "json"], 2, r"--format does not apply"),
+            (["--value", "serial_numbr"], 2, r'--value must name keys of the tree, not '
+                                            r'"serial_numbr"; the keys: machine_information, '),
+            (["--section", "bios"], 2, r"--section must name keys of the tree.* uuid, ")]:
+        expect_error(ctx, sample + args, code, pattern)
+
+    rc, out, err = ctx.run("--version")
+    lines = out.decode().splitlines()
+    check(rc == 0 and err == "" and len(lines) == 2, "--version: exit %d, %r" % (rc, out))
+    check(lines[0] == "tavilon-info " + full["tool"], "--version: %r" % lines[0])
+    check(re.fullmatch(r"\d+\.\d+\.\d+\.\d+", lines[1]), "the plug-in's answer %r" % lines[1])
+    dash, _ = ctx.run_ok(*sample, "-o", "-")
+    check(dash == ctx.run_ok(*sample)[0], "-o - writes to standard output")
+
+
 def all_characteristics_table():
     """A raw table whose BIOS structure sets every characteristic bit and both extension
     bytes, a two-digit-year date and the end-of-table structure."""
@@ -710,6 +756,7 @@ CASES = {
     "sample-text": case_sample_text,
     "sample-json": case_sample_json,
     "keys": case_keys,
+    "select": case_select,
     "pinned": case_pinned,
     "sweep": case_sweep,
     "errors": case_errors,

@@ -1,0 +1,93 @@
+#include "host/info/tree_select.h"
+
+#include <algorithm>
+
+#include "host/info/item_keys.h"
+#include "host/info/tree_order.h"
+#include "items/info_item.h"
+#include "resources/item_key_row.h"
+
+namespace {
+
+const char* KeyOf(const CInfoItem& item) {
+  const ItemKeyRow* row = FindItemKey(item.name());
+  return row ? row->key : nullptr;
+}
+
+bool HasKey(const CInfoItem& item, const std::string& key) {
+  const char* own = KeyOf(item);
+  return own && key == own;
+}
+
+struct Frame {
+  const CInfoItem* item;
+  CInfoItem::ChildList::const_iterator next;
+};
+
+}  // namespace
+
+CInfoItem* SelectSections(const CInfoItem& root, const std::vector<std::string>& keys) {
+  auto chosen = [&keys](const CInfoItem& item) {
+    const char* own = KeyOf(item);
+    return own && std::find(keys.begin(), keys.end(), own) != keys.end();
+  };
+  if (chosen(root)) return CopyWholeTree(root);
+  CInfoItem* selected = new CInfoItem();
+  selected->SetNameValue(root.name(), root.value());
+  selected->set_attributes(root.attributes());
+  std::vector<Frame> stack{Frame{&root, root.children().begin()}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.item->children().end()) {
+      stack.pop_back();
+      continue;
+    }
+    const CInfoItem* item = *top.next;
+    ++top.next;
+    if (chosen(*item)) {
+      selected->AppendChild(CopyWholeTree(*item));
+    } else {
+      stack.push_back(Frame{item, item->children().begin()});
+    }
+  }
+  return selected;
+}
+
+std::vector<std::string> SplitValuePath(const std::string& path) {
+  std::vector<std::string> keys;
+  size_t start = 0;
+  while (true) {
+    const size_t dot = path.find('.', start);
+    keys.push_back(path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+    if (dot == std::string::npos) return keys;
+    start = dot + 1;
+  }
+}
+
+const CInfoItem* FindByPath(const CInfoItem& root, const std::vector<std::string>& path) {
+  if (path.empty()) return nullptr;
+  // The stack holds the item's parents: stack[i].item is the parent of what stack[i]
+  // walks, so the chain of a candidate is the stack read from its end.
+  auto matches = [&](const CInfoItem& item, const std::vector<Frame>& parents) {
+    if (!HasKey(item, path.back())) return false;
+    if (path.size() - 1 > parents.size()) return false;
+    for (size_t i = 1; i < path.size(); ++i)
+      if (!HasKey(*parents[parents.size() - i].item, path[path.size() - 1 - i])) return false;
+    return true;
+  };
+  const std::vector<Frame> none;
+  if (matches(root, none)) return &root;
+  std::vector<Frame> stack{Frame{&root, root.children().begin()}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.item->children().end()) {
+      stack.pop_back();
+      continue;
+    }
+    const CInfoItem* item = *top.next;
+    ++top.next;
+    if (matches(*item, stack)) return item;
+    stack.push_back(Frame{item, item->children().begin()});
+  }
+  return nullptr;
+}

@@ -3,7 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <memory>
 #include <regex>
+#include <set>
 
 #include "frame/version.h"
 #include "host/info/commands.h"
@@ -57,6 +59,24 @@ int ShowVersion() {
   return fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
 }
 
+// The help's own forms: a positional is named once ("DIR", not "DIR DIR") and shown
+// without brackets when the command needs it.
+class ToolFormatter : public CLI::Formatter {
+ public:
+  explicit ToolFormatter(const std::set<const CLI::Option*>* needed) : needed_(needed) {}
+  std::string make_option_usage(const CLI::Option* opt) const override {
+    std::string name = opt->get_name(true, false);
+    if (opt->get_expected_max() >= CLI::detail::expected_max_vector_size) name += "...";
+    return opt->get_required() || needed_->count(opt) ? name : "[" + name + "]";
+  }
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    return opt->get_positional() ? std::string() : CLI::Formatter::make_option_opts(opt);
+  }
+
+ private:
+  const std::set<const CLI::Option*>* needed_;
+};
+
 int UsageError(const std::string& line) {
   SayLine(line);
   fputs("Try 'tavilon-info --help'.\n", stderr);
@@ -84,6 +104,12 @@ ToolCli::ToolCli(CLI::App& app, int argc, char** argv, bool everyCommand)
       arguments_(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)) {
   app_.allow_extras();
   app_.require_subcommand(0, 1);
+  app_.formatter(std::make_shared<ToolFormatter>(&needed_));
+}
+
+CLI::Option* ToolCli::Needed(CLI::Option* positional) {
+  needed_.insert(positional);
+  return positional;
 }
 
 void ToolCli::AddShared(CLI::App* app, unsigned shared, const std::vector<std::string>& formats) {
@@ -146,7 +172,8 @@ bool ToolCli::Named(const std::string& name) const {
 }
 
 void ToolCli::AddListed(const std::string& name, const std::string& description) {
-  if (everyCommand_) app_.add_subcommand(name, description)->allow_extras();
+  if (everyCommand_) app_.add_subcommand(name, description)->allow_extras()->footer(
+      CommandExitStatus(name));
 }
 
 int ToolCli::Usage(const std::string& line) const {
@@ -157,6 +184,7 @@ CLI::App* ToolCli::Add(const std::string& name, unsigned shared,
                        std::vector<std::string> formats, CommandRun run) {
   CLI::App* app = app_.add_subcommand(name, CommandDescription(name));
   app->allow_extras();
+  app->footer(CommandExitStatus(name));
   AddShared(app, shared, formats);
   commands_.push_back(Command{app, shared, std::move(formats), std::move(run)});
   return app;
@@ -184,7 +212,7 @@ int ToolCli::Run(int argc, char** argv) {
     const CLI::App* shown = &app_;
     for (const Command& c : commands_)
       if (c.app->parsed()) shown = c.app;
-    const std::string text = shown->help();
+    const std::string text = shown->help(shown == &app_ ? "" : "tavilon-info");
     fputs(text.c_str(), stdout);
     return fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
   } catch (const CLI::CallForVersion&) {
@@ -234,12 +262,11 @@ int RunTool(int argc, char** argv, bool everyCommand) {
   app.footer(
       "Without a subcommand: loads the TAVILON plug-in through its exports, serves its host\n"
       "entries from the sources and shows the machine-information tree it answers (--format\n"
-      "json: each item as {\"name\", \"value\", \"attributes\", \"children\"}, texts in UTF-8;\n"
-      "--format stored: the tree's stored form, needs --output). Each subcommand has its own\n"
-      "--help.\n"
-      "\n"
-      "Exit status: 0 done, 1 an input could not be read or an output not written,\n"
-      "2 wrong usage.");
+      "json: the document tavilon-info/tree/1, each item with its name, label, key, value\n"
+      "and children, texts in UTF-8; --format stored: the tree's stored form, needs\n"
+      "--output). Each subcommand has its own --help.\n"
+      "\n" +
+      CommandExitStatus(""));
   app.set_version_flag("--version", std::string(),
                        "show the tool's version and the plug-in's answer to GetExtDLLVersion");
   ToolCli cli(app, argc, argv, everyCommand);

@@ -17,6 +17,7 @@
 #pragma once
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 
 namespace CLI {
 class App;
+class Option;
 }
 
 constexpr int kExitOk = 0;
@@ -116,6 +118,8 @@ class ToolCli {
   // A subcommand whose name is not on the command line: listed by --help, nothing more
   // (and only by a ToolCli listing every command).
   void AddListed(const std::string& name, const std::string& description);
+  // Marks a positional the command needs (its usage shows it without brackets); answers it.
+  CLI::Option* Needed(CLI::Option* positional);
   // Whether an argument of the command line is the name.
   bool Named(const std::string& name) const;
   // The tree, the command that runs when no subcommand is named.
@@ -147,11 +151,14 @@ class ToolCli {
   std::vector<std::string> arguments_;
   CommonOptions common_;
   std::vector<Command> commands_;
+  std::set<const CLI::Option*> needed_;
   Command default_{};
 };
 
 // Every command of the tool.
 void RegisterCommands(ToolCli& cli);
+// The "Exit status:" lines that end a command's --help ("" : the tree's).
+std::string CommandExitStatus(const std::string& name);
 // The line --help shows for a subcommand ("" for a name that is none).
 std::string CommandDescription(const std::string& name);
 

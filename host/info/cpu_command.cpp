@@ -158,5 +158,6 @@ void RegisterCpuCommand(ToolCli& cli) {
       "JSON: {\"vendor_id\", \"type\", \"family\", \"model\", \"stepping\", \"features\",\n"
       "\"vendor\", \"name\", \"remark\", \"l2_cache\", \"brand_string_head\", \"clock_mhz\",\n"
       "\"clock_raw_mhz\"}, the clock fields null when not measured. The override values of\n"
-      "HKLM\\SOFTWARE\\Veltran\\NOLDATA apply (with --registry, from the file).\n");
+      "HKLM\\SOFTWARE\\Veltran\\NOLDATA apply (with --registry, from the file).\n\n" +
+      CommandExitStatus("cpu"));
 }

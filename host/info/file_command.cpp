@@ -196,5 +196,5 @@ void RegisterFileCommand(ToolCli& cli) {
         for (std::string& path : run.paths) path = CommandLineTextToAnsi(path);
         return ctx.WithOutput([&] { return RunFileCommand(run, ctx.out, SayLine); });
       });
-  app->add_option("PATH", options.paths, "a file or a folder")->type_name("PATH");
+  cli.Needed(app->add_option("PATH", options.paths, "a file or a folder")->type_name("PATH"));
 }

@@ -191,5 +191,5 @@ void RegisterExpandCommand(ToolCli& cli) {
         if (!err.str().empty()) ctx.Say(err.str());
         return rc != kExitOk ? rc : Finish(ctx, options.format, out.str());
       });
-  app->add_option("TEXT", texts, "a text holding macros")->type_name("TEXT");
+  cli.Needed(app->add_option("TEXT", texts, "a text holding macros")->type_name("TEXT"));
 }

@@ -281,6 +281,28 @@ def case_help(ctx):
         check(listed == ["capture", "file", "drivers", "os", "expand", "drive", "model", "cpu",
                          "hexdump"], "%s lists the subcommands: %r" % (flag, listed))
         check(err == "", "--help writes nothing to stderr")
+        check(re.search(r"\nExit status:\n  0  done\n  1  .+\n  2  .+\n$", text, re.S),
+              "--help ends with the exit statuses")
+    # Each subcommand's help is its own: usage under the tool's name, each positional
+    # named once (bare when needed), its own exit statuses at the end.
+    needed = {"capture": "DIR", "file": "PATH...", "drivers": "LIST", "expand": "TEXT...",
+              "hexdump": "FILE", "drive": "[ROOT...]"}
+    for name in listed:
+        rc, out, err = ctx.run(name, "--help")
+        text = out.decode()
+        check(rc == 0 and err == "", "%s --help: exit %d, %r" % (name, rc, err))
+        usage = re.search(r"^Usage: (.*)$", text, re.M)
+        check(usage and usage[1].startswith("tavilon-info %s [OPTIONS]" % name),
+              "%s --help: usage %r" % (name, usage and usage[1]))
+        if name in needed:
+            check(usage[1].endswith(" " + needed[name]), "%s usage %r" % (name, usage[1]))
+        check("Without a subcommand" not in text, "%s --help shows the tree's text" % name)
+        check(not re.search(r"^  ([A-Z]+) \1 ", text, re.M), "%s names a positional twice"
+              % name)
+        status = re.search(r"\nExit status:\n  0  done\n  1  (.+)\n  2  (.+)\n$", text, re.S)
+        check(status, "%s --help ends with its exit statuses" % name)
+        check(status[1] != "an input could not be read or an output not written",
+              "%s says what its exit 1 means" % name)
 
 
 USAGE_CASES = [

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -97,41 +100,76 @@ std::string Text(const FileReport& r) {
   return out;
 }
 
-std::string Json(const FileReport& r) {
-  auto text = [](const std::string& ansi) { return JsonQuote(ItemTextToUtf8(ansi)); };
-  auto number = [&r](uint32_t flag, unsigned long long v) {
-    return r.Has(flag) ? std::to_string(v) : std::string("null");
+// The local time as ISO 8601 with the local offset at that time
+// ("2024-04-18T09:30:00+09:00"); without the offset when the C library cannot place it.
+std::string IsoLocalTime(const FileInformation& info) {
+  char text[64];
+  snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", info.year, info.month,
+           info.day, info.hour, info.minute, info.second);
+  std::tm local{};
+  local.tm_year = info.year - 1900;
+  local.tm_mon = info.month - 1;
+  local.tm_mday = info.day;
+  local.tm_hour = info.hour;
+  local.tm_min = info.minute;
+  local.tm_sec = info.second;
+  local.tm_isdst = -1;
+  const std::time_t t = std::mktime(&local);
+  const std::tm* utcPart = t == static_cast<std::time_t>(-1) ? nullptr : std::gmtime(&t);
+  if (!utcPart) return text;
+  const std::tm utc = *utcPart;
+  // The offset from the two readings of one instant: a day apart at most.
+  int days = local.tm_yday - utc.tm_yday;
+  if (local.tm_year != utc.tm_year) days = local.tm_year > utc.tm_year ? 1 : -1;
+  const int minutes =
+      days * 1440 + (local.tm_hour - utc.tm_hour) * 60 + (local.tm_min - utc.tm_min);
+  const int size = static_cast<int>(strlen(text));
+  snprintf(text + size, sizeof text - size, "%c%02d:%02d", minutes < 0 ? '-' : '+',
+           std::abs(minutes) / 60, std::abs(minutes) % 60);
+  return text;
+}
+
+void WriteJson(JsonWriter& json, const FileReport& r) {
+  auto number = [&](const char* name, uint32_t flag, unsigned long long v) {
+    json.Key(name);
+    if (r.Has(flag)) {
+      json.Unsigned(v);
+    } else {
+      json.Null();
+    }
   };
-  std::string o = "{\"path\": " + text(r.path);
-  o += ", \"exists\": " + std::string(r.exists ? "true" : "false");
-  o += ", \"kind\": " + std::to_string(r.kind);
-  o += ", \"size\": " + number(kInfoSize, r.info.size);
-  o += ", \"last_write\": " +
-       (r.Has(kInfoLastWrite) ? JsonQuote(r.LastWrite()) : std::string("null"));
-  o += ", \"link_time_stamp\": " + number(kInfoLinkTimeStamp, r.info.linkTimeStamp);
-  o += ", \"checksum\": " + number(kInfoChecksum, r.info.checksum);
-  o += ", \"file_version\": " +
-       (r.Has(kInfoFileVersion) ? JsonQuote(Dotted(r.info.fileMajor, r.info.fileMinor,
-                                                   r.info.fileBuild, r.info.fileRevision))
-                                : std::string("null"));
-  o += ", \"product_version\": " +
-       (r.Has(kInfoProductVersion)
-            ? JsonQuote(Dotted(r.info.productMajor, r.info.productMinor, r.info.productBuild,
-                               r.info.productRevision))
-            : std::string("null"));
-  o += ", \"language\": " + number(kInfoTranslation, r.info.language);
-  o += ", \"code_page\": " + number(kInfoTranslation, r.info.codePage);
-  o += ", \"file_version_numbers\": " +
-       (r.hasNumbers ? JsonQuote(Dotted(r.numbers[0], r.numbers[1], r.numbers[2], r.numbers[3]))
-                     : std::string("null"));
-  o += ", \"texts\": {";
-  for (int i = 0; i < 11; ++i) {
-    if (i) o += ", ";
-    o += JsonQuote(kFileInformationKeys[i]) + ": " +
-         (r.Has(kFileInformationKeyFlags[i]) ? text(r.texts[i]) : std::string("null"));
-  }
-  o += "}, \"flags\": " + std::to_string(r.flags) + "}";
-  return o;
+  auto text = [&](const char* name, bool has, const std::string& utf8) {
+    json.Key(name);
+    if (has) {
+      json.String(utf8);
+    } else {
+      json.Null();
+    }
+  };
+  json.BeginObject();
+  json.Member("path", ItemTextToUtf8(r.path));
+  json.Member("exists", r.exists);
+  json.Member("kind", static_cast<int64_t>(r.kind));
+  number("size", kInfoSize, r.info.size);
+  text("last_write", r.Has(kInfoLastWrite), r.Has(kInfoLastWrite) ? IsoLocalTime(r.info) : "");
+  number("link_time_stamp", kInfoLinkTimeStamp, r.info.linkTimeStamp);
+  number("checksum", kInfoChecksum, r.info.checksum);
+  text("file_version", r.Has(kInfoFileVersion),
+       Dotted(r.info.fileMajor, r.info.fileMinor, r.info.fileBuild, r.info.fileRevision));
+  text("product_version", r.Has(kInfoProductVersion),
+       Dotted(r.info.productMajor, r.info.productMinor, r.info.productBuild,
+              r.info.productRevision));
+  number("language", kInfoTranslation, r.info.language);
+  number("code_page", kInfoTranslation, r.info.codePage);
+  text("file_version_numbers", r.hasNumbers,
+       Dotted(r.numbers[0], r.numbers[1], r.numbers[2], r.numbers[3]));
+  json.Key("texts").BeginObject();
+  for (int i = 0; i < 11; ++i)
+    text(kFileInformationKeys[i], r.Has(kFileInformationKeyFlags[i]),
+         ItemTextToUtf8(r.texts[i]));
+  json.EndObject();
+  json.Member("flags", static_cast<int64_t>(r.flags));
+  json.EndObject();
 }
 
 bool IsFolder(const std::string& path) {
@@ -148,8 +186,14 @@ std::vector<std::string> ExpandFileArguments(const std::vector<std::string>& pat
       files.push_back(path);
       continue;
     }
+    // A name joins the folder with the separator the user's path shows ('/' when it holds
+    // no backslash), or the system's own.
     const bool ends = !path.empty() && (path.back() == '\\' || path.back() == '/');
-    const std::string folder = ends ? path : path + "\\";
+    const bool slashes = path.find('/') != std::string::npos;
+    const char separator = path.find('\\') != std::string::npos ? '\\'
+                           : slashes                               ? '/'
+                                                                   : PreferredPathSeparator();
+    const std::string folder = ends ? path : path + separator;
     std::vector<std::string> names;
     WIN32_FIND_DATAA data;
     HANDLE search = FindFirstFileA((folder + "*").c_str(), &data);
@@ -174,12 +218,10 @@ int RunFileCommand(const FileOptions& options, CommandOutput& out,
   const std::vector<std::string> files = ExpandFileArguments(options.paths);
   bool ok = true;
   if (options.format == "json") {
-    std::string text = "[";
-    for (size_t i = 0; i < files.size(); ++i) {
-      text += (i ? ",\n  " : "\n  ") + Json(Inspect(files[i]));
-    }
-    text += files.empty() ? "]\n" : "\n]\n";
-    ok = out.Write(text);
+    JsonWriter json(!options.compact);
+    json.BeginArray();
+    for (const std::string& file : files) WriteJson(json, Inspect(file));
+    ok = out.Write(json.EndArray().Finish());
   } else {
     for (const std::string& file : files) ok = out.WriteReport(Text(Inspect(file))) && ok;
   }
@@ -193,6 +235,7 @@ void RegisterFileCommand(ToolCli& cli) {
       kSharedFormat | kSharedOutput | kSharedDrive, {"text", "json"}, [](CommandContext& ctx) {
         FileOptions run = options;
         run.format = ctx.common.format;
+        run.compact = ctx.common.compact;
         for (std::string& path : run.paths) path = CommandLineTextToAnsi(path);
         return ctx.WithOutput([&] { return RunFileCommand(run, ctx.out, SayLine); });
       });

@@ -1,6 +1,7 @@
 #include "host/info/json.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "frame/version.h"
@@ -110,6 +111,17 @@ JsonWriter& JsonWriter::Number(int64_t n) {
 JsonWriter& JsonWriter::Unsigned(uint64_t n) {
   BeforeValue();
   out_ += std::to_string(n);
+  return *this;
+}
+
+JsonWriter& JsonWriter::Double(double d) {
+  BeforeValue();
+  char text[64];
+  for (int digits = 15; digits <= 17; ++digits) {
+    snprintf(text, sizeof text, "%.*g", digits, d);
+    if (strtod(text, nullptr) == d) break;
+  }
+  out_ += text;
   return *this;
 }
 

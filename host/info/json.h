@@ -30,6 +30,8 @@ class JsonWriter {
   JsonWriter& String(const std::string& utf8);
   JsonWriter& Number(int64_t n);
   JsonWriter& Unsigned(uint64_t n);
+  // A number with a fraction: the shortest text that reads back as the same double.
+  JsonWriter& Double(double d);
   JsonWriter& Bool(bool b);
   JsonWriter& Null();
   // Shorthands for a member: Key(name) and the value.
@@ -40,6 +42,7 @@ class JsonWriter {
     return Key(name).String(utf8);
   }
   JsonWriter& Member(const std::string& name, int64_t n) { return Key(name).Number(n); }
+  JsonWriter& Member(const std::string& name, int n) { return Key(name).Number(n); }
   JsonWriter& Member(const std::string& name, bool b) { return Key(name).Bool(b); }
   // The document, with a line feed at its end.
   std::string Finish();

@@ -30,6 +30,9 @@ void UseDriveMap(const std::vector<std::string>& entries);
 // Whether the character separates folder names in a path: '/' everywhere, '\\' on
 // Windows too (elsewhere a backslash is part of a name).
 bool IsPathSeparator(char c);
+// The separator a path made by the tool uses where the user's own path shows none: '/' on
+// Linux, '\\' on Windows.
+char PreferredPathSeparator();
 
 // Creates a new file for writing, never opening one that exists (nor following a link at
 // the name); null when it cannot.

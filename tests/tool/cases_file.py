@@ -203,9 +203,10 @@ def case_file_fixtures(ctx):
     out = run_file(ctx, ctx.path(folder), ctx.path(os.path.join(folder, "missing.dll")))
     text = out.decode("utf-8")
     base = ctx.path(folder)
-    want = [base + "\\a.exe", "    exists: yes", "    kind: 0", "    size: 128",
+    # Names join the folder with the separator its path shows.
+    want = [base + "/a.exe", "    exists: yes", "    kind: 0", "    size: 128",
             "    last write: 2010/01/01 12:00:04", "    flags: 0x41",
-            base + "\\b.txt", "    exists: yes", "    kind: -1", "    size: 11",
+            base + "/b.txt", "    exists: yes", "    kind: -1", "    size: 11",
             "    flags: 0x40",
             ctx.path(os.path.join(folder, "missing.dll")), "    exists: no", "    kind: -1",
             "    flags: 0x0"]

@@ -37,7 +37,7 @@ def os_json(ctx, *args):
           "version keys: %s" % sorted(doc["version"]))
     check(list(doc["predicates"]) == PREDICATES, "predicates: %s" % list(doc["predicates"]))
     for name, value in doc["predicates"].items():
-        check(value in (0, 1), "%s answers %r" % (name, value))
+        check(isinstance(value, bool), "%s answers %r, not true or false" % (name, value))
     return doc
 
 

@@ -23,7 +23,7 @@ const char* DriveTypeName(UINT type) {
   }
 }
 
-// A number exactly (JSON) or to one decimal (text).
+// A number to one decimal (the text form).
 std::string OneDecimal(double value) {
   char text[64];
   snprintf(text, sizeof text, "%.1f", value);

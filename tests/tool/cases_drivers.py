@@ -50,6 +50,7 @@ def case_drivers_folder(ctx):
     tree = json.loads(run_ok(ctx, "--format", "json", listing).decode("utf-8"))
     check(tree["name"] == "Drivers" and tree["value"] == listing, "root %r" % tree["name"])
     # The file entries are named by the list; every name of the report has its key.
+    tool_test.validate("drivers", tree)
     tool_test.check_json_items(tree, "tavilon-info/drivers/1", keyed=False)
     check([c["key"] for c in tree["children"]] == [None] * 4, "file entries have no key")
     check(all(c["key"] for f in tree["children"] for c in f["children"]), "file facts keyed")

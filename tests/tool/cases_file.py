@@ -14,7 +14,7 @@ import os
 import subprocess
 import sys
 
-from tool_test import Failure, SKIP, check
+from tool_test import Failure, SKIP, check, validate
 
 WINE_FOLDERS = {
     "i386": ("/usr/lib/i386-linux-gnu/wine/i386-windows", "libwine:i386"),
@@ -50,6 +50,7 @@ def package_version(package):
 
 
 def check_shape(objects):
+    validate("file", objects)
     for o in objects:
         check(list(o) == KEYS, "keys %s" % list(o))
         check(list(o["texts"]) == TEXT_KEYS, "text keys %s" % list(o["texts"]))

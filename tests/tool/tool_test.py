@@ -21,6 +21,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import warnings
 
 SKIP = 77
 
@@ -182,6 +183,44 @@ def compare_stored_with_json(stored, tree):
             pending.append((a, b, "%s/%d:%s" % (where, i, b["name"])))
 
 
+SCHEMA_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "json")
+SCHEMA_BASE = "https://tavilon.invalid/json/"
+_validators = {}
+
+
+def validate(document, doc):
+    """doc against docs/json/DOCUMENT.schema.json (JSON Schema 2020-12), with Debian's
+    python3-jsonschema."""
+    if document not in _validators:
+        try:
+            import jsonschema
+        except ImportError:
+            raise Failure("python3-jsonschema is not installed: run scripts/setup.sh")
+        store = {}
+        for name in os.listdir(SCHEMA_DIR):
+            with open(os.path.join(SCHEMA_DIR, name), encoding="utf-8") as f:
+                schema = json.load(f)
+            check(schema.get("$id") == SCHEMA_BASE + name, "%s: $id %r" % (name, schema.get("$id")))
+            jsonschema.Draft202012Validator.check_schema(schema)
+            store[schema["$id"]] = schema
+        schema = store[SCHEMA_BASE + document + ".schema.json"]
+        try:
+            from referencing import Registry, Resource
+            registry = Registry().with_resources(
+                (uri, Resource.from_contents(s)) for uri, s in store.items())
+            _validators[document] = jsonschema.Draft202012Validator(schema, registry=registry)
+        except ImportError:  # jsonschema before 4.18 resolves through RefResolver
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore", DeprecationWarning)
+                resolver = jsonschema.RefResolver.from_schema(schema, store=store)
+            _validators[document] = jsonschema.Draft202012Validator(schema, resolver=resolver)
+    errors = list(_validators[document].iter_errors(doc))
+    check(not errors, "%s JSON against docs/json/%s.schema.json: %s at %s" % (
+        document, document, errors[0].message[:300] if errors else "",
+        "/".join(str(p) for p in errors[0].absolute_path) if errors else ""))
+    return doc
+
+
 ITEM_MEMBERS = {"name", "label", "key", "value", "attributes", "children"}
 KEY_FORM = re.compile(r"[a-z][a-z0-9]*(_[a-z0-9]+)*")
 
@@ -224,7 +263,7 @@ def check_json_items(tree, schema, keyed=True):
 
 
 def check_json_tree(out):
-    tree = json.loads(out.decode("utf-8"))
+    tree = validate("tree", json.loads(out.decode("utf-8")))
     check_json_items(tree, "tavilon-info/tree/1")
     check(tree["name"] == ROOT_NAME, "root named %r" % tree["name"])
     return tree

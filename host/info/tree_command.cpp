@@ -42,6 +42,8 @@ struct TreeOptions {
   bool reverse = false;
   std::vector<std::string> sections;  // --section: keys of the items shown
   std::string valuePath;              // --value: one value alone
+  bool sanitize = false;              // --sanitize
+  std::string lang = "ja";            // --lang: the names of the text report
 };
 
 // The check of a --section key or a --value path: "" when every key is the table's.
@@ -154,9 +156,12 @@ int ShowTree(CommandContext& ctx, const TreeOptions& options, const InfoSources&
   CInfoItem* tree = module.GetComputerInfo();
   // The plug-in's tree is the plug-in's: a reordered tree is a copy of it.
   std::unique_ptr<CInfoItem> ordered;
-  if (tree && (!options.sort.empty() || options.reverse)) {
+  if (tree && (!options.sort.empty() || options.reverse || options.sanitize ||
+               options.lang != "ja")) {
     ordered.reset(CopyWholeTree(*tree));
     OrderTree(*ordered, options.sort, options.reverse);
+    if (options.sanitize) SanitizeTree(*ordered);
+    if (options.lang == "en") UseEnglishNames(*ordered);
   }
   CInfoItem* root = ordered ? ordered.get() : tree;
   std::unique_ptr<CInfoItem> selected;
@@ -227,6 +232,10 @@ void RegisterTreeCommand(ToolCli& cli) {
       ctx.Say("--width applies to --format text only");
       return kExitUsage;
     }
+    if (app.get_option("--lang")->count() > 0 && ctx.common.format != "text") {
+      ctx.Say("--lang applies to --format text only: JSON has both the name and the key");
+      return kExitUsage;
+    }
     if (!options.valuePath.empty() && ctx.common.format != "text") {
       ctx.Say("--value writes one value: --format does not apply");
       return kExitUsage;
@@ -278,6 +287,18 @@ void RegisterTreeCommand(ToolCli& cli) {
       ->type_name("PATH")
       ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
       ->check([](const std::string& value) { return CheckKeys("--value", value); });
+  app.add_flag("--sanitize", options.sanitize,
+               "replace serial numbers, UUIDs, asset numbers and tags, user names, phone "
+               "numbers and locations by " + std::string(kSanitizedMark) +
+                   ", so that the report can be shown to others");
+  app.add_option("--lang", options.lang,
+                 "the language of the text report's names: ja (the plug-in's, default) or en")
+      ->type_name("LANG")
+      ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+      ->check([](const std::string& value) {
+        return value == "ja" || value == "en" ? std::string()
+                                              : "must be ja or en, not \"" + value + "\"";
+      });
   app.add_option("--log", options.logFile, "write the plug-in's debug-log lines to FILE")
       ->type_name("FILE")
       ->multi_option_policy(CLI::MultiOptionPolicy::Throw)

@@ -5,6 +5,7 @@
 #include "host/info/item_keys.h"
 #include "host/info/tree_order.h"
 #include "items/info_item.h"
+#include "items/labels.h"
 #include "resources/item_key_row.h"
 
 namespace {
@@ -62,6 +63,48 @@ std::vector<std::string> SplitValuePath(const std::string& path) {
     if (dot == std::string::npos) return keys;
     start = dot + 1;
   }
+}
+
+namespace {
+
+// Calls visit on every item of the tree, parents before children, without recursion.
+template <typename Visit>
+void VisitAll(CInfoItem& root, Visit visit) {
+  std::vector<CInfoItem*> pending{&root};
+  while (!pending.empty()) {
+    CInfoItem* item = pending.back();
+    pending.pop_back();
+    visit(*item);
+    for (CInfoItem* child : item->children()) pending.push_back(child);
+  }
+}
+
+}  // namespace
+
+const char kSanitizedMark[] = "[REMOVED]";
+
+void SanitizeTree(CInfoItem& root) {
+  static const char* const kPrivate[] = {"serial_number", "uuid",         "asset_number",
+                                         "asset_tag",     "user_name",    "phone_number",
+                                         "location"};
+  VisitAll(root, [](CInfoItem& item) {
+    const char* key = KeyOf(item);
+    if (!key || ClassifyMissing(item.value()) != MissingValue::kNone) return;
+    for (const char* own : kPrivate)
+      if (std::string(own) == key) item.SetValue(kSanitizedMark);
+  });
+}
+
+void UseEnglishNames(CInfoItem& root) {
+  static const ItemKeyRow* const kNotObtained = FindItemKey(LabelText(kLabelNotObtained));
+  static const ItemKeyRow* const kNotSet = FindItemKey(LabelText(kLabelNotSet));
+  VisitAll(root, [](CInfoItem& item) {
+    const ItemKeyRow* row = FindItemKey(item.name());
+    if (row && row->label != 0) item.SetName(row->english);
+    const MissingValue missing = ClassifyMissing(item.value());
+    if (missing != MissingValue::kNone)
+      item.SetValue((missing == MissingValue::kNotSet ? kNotSet : kNotObtained)->english);
+  });
 }
 
 const CInfoItem* FindByPath(const CInfoItem& root, const std::vector<std::string>& path) {

@@ -486,6 +486,54 @@ def case_select(ctx):
     check(dash == ctx.run_ok(*sample)[0], "-o - writes to standard output")
 
 
+PRIVATE_KEYS = {"serial_number", "uuid", "asset_number", "asset_tag", "user_name",
+                "phone_number", "location"}
+
+
+def items_of(tree):
+    """Every item of a JSON tree, parents first."""
+    pending, items = [tree], []
+    while pending:
+        item = pending.pop(0)
+        items.append(item)
+        pending[0:0] = item["children"]
+    return items
+
+
+def case_sanitize_lang(ctx):
+    """--sanitize hides who and which machine in every form; --lang en names the labels in
+    English in the text report and changes nothing else."""
+    sample = sample_args(ctx)
+    plain = items_of(json.loads(ctx.run_ok(*sample, "--format", "json")[0]))
+    clean = items_of(check_json_tree(ctx.run_ok(*sample, "--format", "json", "--sanitize")[0]))
+    check(len(plain) == len(clean), "the same items")
+    hidden = 0
+    for a, b in zip(plain, clean):
+        if a["key"] in PRIVATE_KEYS and a["value"] is not None:
+            check(b["value"] == "[REMOVED]" and "normalized" not in b, "%s kept" % a["name"])
+            hidden += 1
+        else:
+            check(a == b or a["children"], "%s changed by --sanitize" % a["name"])
+    check(hidden == 12, "%d values hidden" % hidden)
+    text = ctx.run_ok(*sample, "--sanitize")[0].decode()
+    for secret in ("VLT7A24004417", "山田", "03-5555-0142", "本社", "4C 56 54", "MB24A0093651"):
+        check(secret not in text, "--sanitize leaves %r in the text report" % secret)
+
+    japanese = ctx.run_ok(*sample)[0].decode().splitlines()
+    english = ctx.run_ok(*sample, "--lang", "en")[0].decode().splitlines()
+    check(len(japanese) == len(english), "the same lines")
+    names = dict(zip(japanese, english))
+    for ja, en in [("■ 機種情報", "■ Machine information"), ("○ 機種名", "○ Model name"),
+                   ("□ ユーザ情報", "□ User information"), (": 設定されていません", ": Not set"),
+                   ("○ Wake-up Type", "○ Wake-up Type"), (": 山田 花子", ": 山田 花子")]:
+        line = next(l for l in japanese if l.strip() == ja)
+        check(names[line].strip() == en, "%r in English: %r" % (ja, names[line]))
+    marked = [l.strip()[2:] for l in english if l.lstrip().startswith(("■", "□", "○", "・"))]
+    check(len(marked) > 60 and all(n.isascii() for n in marked), "every name in English")
+    expect_error(ctx, sample + ["--lang", "en", "--format", "json"], 2, r"--lang applies to")
+    expect_error(ctx, sample + ["--lang", "fr"], 2, r'--lang must be ja or en, not "fr"')
+
+
 def all_characteristics_table():
     """A raw table whose BIOS structure sets every characteristic bit and both extension
     bytes, a two-digit-year date and the end-of-table structure."""
@@ -818,6 +866,7 @@ CASES = {
     "sample-json": case_sample_json,
     "keys": case_keys,
     "select": case_select,
+    "sanitize-lang": case_sanitize_lang,
     "pinned": case_pinned,
     "sweep": case_sweep,
     "errors": case_errors,

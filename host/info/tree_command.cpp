@@ -155,7 +155,7 @@ int ShowTree(CommandContext& ctx, const TreeOptions& options, const InfoSources&
   module.StartDLL();
   CInfoItem* tree = module.GetComputerInfo();
   // The plug-in's tree is the plug-in's: a reordered tree is a copy of it.
-  std::unique_ptr<CInfoItem> ordered;
+  ItemPtr ordered;
   if (tree && (!options.sort.empty() || options.reverse || options.sanitize ||
                options.lang != "ja")) {
     ordered.reset(CopyWholeTree(*tree));
@@ -164,7 +164,7 @@ int ShowTree(CommandContext& ctx, const TreeOptions& options, const InfoSources&
     if (options.lang == "en") UseEnglishNames(*ordered);
   }
   CInfoItem* root = ordered ? ordered.get() : tree;
-  std::unique_ptr<CInfoItem> selected;
+  ItemPtr selected;
   if (root && !options.sections.empty()) {
     selected.reset(SelectSections(*root, options.sections));
     root = selected.get();

@@ -25,6 +25,30 @@ struct Frame {
   CInfoItem::ChildList::const_iterator next;
 };
 
+enum class Walk { kDescend, kSkip, kStop };
+
+// Calls visit(item, parents) on every item below root in tree order, without recursion:
+// parents are the frames of the item's parents, root first. kSkip leaves out what is
+// under the item, kStop ends the walk, which then answers the item (null when it ran to
+// its end).
+template <typename Visit>
+const CInfoItem* WalkBelow(const CInfoItem& root, Visit visit) {
+  std::vector<Frame> stack{Frame{&root, root.children().begin()}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.item->children().end()) {
+      stack.pop_back();
+      continue;
+    }
+    const CInfoItem* item = *top.next;
+    ++top.next;
+    const Walk next = visit(*item, stack);
+    if (next == Walk::kStop) return item;
+    if (next == Walk::kDescend) stack.push_back(Frame{item, item->children().begin()});
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 CInfoItem* SelectSections(const CInfoItem& root, const std::vector<std::string>& keys) {
@@ -36,21 +60,11 @@ CInfoItem* SelectSections(const CInfoItem& root, const std::vector<std::string>&
   CInfoItem* selected = new CInfoItem();
   selected->SetNameValue(root.name(), root.value());
   selected->set_attributes(root.attributes());
-  std::vector<Frame> stack{Frame{&root, root.children().begin()}};
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next == top.item->children().end()) {
-      stack.pop_back();
-      continue;
-    }
-    const CInfoItem* item = *top.next;
-    ++top.next;
-    if (chosen(*item)) {
-      selected->AppendChild(CopyWholeTree(*item));
-    } else {
-      stack.push_back(Frame{item, item->children().begin()});
-    }
-  }
+  WalkBelow(root, [&](const CInfoItem& item, const std::vector<Frame>&) {
+    if (!chosen(item)) return Walk::kDescend;
+    selected->AppendChild(CopyWholeTree(item));
+    return Walk::kSkip;
+  });
   return selected;
 }
 
@@ -109,8 +123,7 @@ void UseEnglishNames(CInfoItem& root) {
 
 const CInfoItem* FindByPath(const CInfoItem& root, const std::vector<std::string>& path) {
   if (path.empty()) return nullptr;
-  // The stack holds the item's parents: stack[i].item is the parent of what stack[i]
-  // walks, so the chain of a candidate is the stack read from its end.
+  // The nearest parent is the last frame.
   auto matches = [&](const CInfoItem& item, const std::vector<Frame>& parents) {
     if (!HasKey(item, path.back())) return false;
     if (path.size() - 1 > parents.size()) return false;
@@ -120,17 +133,7 @@ const CInfoItem* FindByPath(const CInfoItem& root, const std::vector<std::string
   };
   const std::vector<Frame> none;
   if (matches(root, none)) return &root;
-  std::vector<Frame> stack{Frame{&root, root.children().begin()}};
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next == top.item->children().end()) {
-      stack.pop_back();
-      continue;
-    }
-    const CInfoItem* item = *top.next;
-    ++top.next;
-    if (matches(*item, stack)) return item;
-    stack.push_back(Frame{item, item->children().begin()});
-  }
-  return nullptr;
+  return WalkBelow(root, [&](const CInfoItem& item, const std::vector<Frame>& parents) {
+    return matches(item, parents) ? Walk::kStop : Walk::kDescend;
+  });
 }

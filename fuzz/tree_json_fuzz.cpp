@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const NormalizedValue n = NormalizeValue(key, value);
       if (n.kind == NormalizedValue::kText &&
           (!IsAscii(n.text) || (n.text.size() != 36 && n.text.size() != 10 &&
-                                n.text.size() != 19)))
+                                n.text.size() != 19 && n.text.size() != 25)))
         abort();
     }
   }

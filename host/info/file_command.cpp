@@ -13,6 +13,7 @@
 #include "fileinfo/file_header.h"
 #include "fileinfo/version_info.h"
 #include "host/info/commands.h"
+#include "host/info/item_keys.h"
 #include "host/info/json.h"
 #include "host/info/platform.h"
 #include "host/lib/text_convert.h"
@@ -100,35 +101,6 @@ std::string Text(const FileReport& r) {
   return out;
 }
 
-// The local time as ISO 8601 with the local offset at that time
-// ("2024-04-18T09:30:00+09:00"); without the offset when the C library cannot place it.
-std::string IsoLocalTime(const FileInformation& info) {
-  char text[64];
-  snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", info.year, info.month,
-           info.day, info.hour, info.minute, info.second);
-  std::tm local{};
-  local.tm_year = info.year - 1900;
-  local.tm_mon = info.month - 1;
-  local.tm_mday = info.day;
-  local.tm_hour = info.hour;
-  local.tm_min = info.minute;
-  local.tm_sec = info.second;
-  local.tm_isdst = -1;
-  const std::time_t t = std::mktime(&local);
-  const std::tm* utcPart = t == static_cast<std::time_t>(-1) ? nullptr : std::gmtime(&t);
-  if (!utcPart) return text;
-  const std::tm utc = *utcPart;
-  // The offset from the two readings of one instant: a day apart at most.
-  int days = local.tm_yday - utc.tm_yday;
-  if (local.tm_year != utc.tm_year) days = local.tm_year > utc.tm_year ? 1 : -1;
-  const int minutes =
-      days * 1440 + (local.tm_hour - utc.tm_hour) * 60 + (local.tm_min - utc.tm_min);
-  const int size = static_cast<int>(strlen(text));
-  snprintf(text + size, sizeof text - size, "%c%02d:%02d", minutes < 0 ? '-' : '+',
-           std::abs(minutes) / 60, std::abs(minutes) % 60);
-  return text;
-}
-
 void WriteJson(JsonWriter& json, const FileReport& r) {
   auto number = [&](const char* name, uint32_t flag, unsigned long long v) {
     json.Key(name);
@@ -151,7 +123,9 @@ void WriteJson(JsonWriter& json, const FileReport& r) {
   json.Member("exists", r.exists);
   json.Member("kind", static_cast<int64_t>(r.kind));
   number("size", kInfoSize, r.info.size);
-  text("last_write", r.Has(kInfoLastWrite), r.Has(kInfoLastWrite) ? IsoLocalTime(r.info) : "");
+  text("last_write", r.Has(kInfoLastWrite),
+       IsoLocalTime(r.info.year, r.info.month, r.info.day, r.info.hour, r.info.minute,
+                    r.info.second));
   number("link_time_stamp", kInfoLinkTimeStamp, r.info.linkTimeStamp);
   number("checksum", kInfoChecksum, r.info.checksum);
   text("file_version", r.Has(kInfoFileVersion),

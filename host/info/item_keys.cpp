@@ -1,6 +1,9 @@
 #include "host/info/item_keys.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <map>
 
 #include "items/labels.h"
@@ -57,14 +60,14 @@ std::string DateText(std::string_view v) {
   return std::string();
 }
 
-// "YYYY/MM/DD HH:MM:SS" (a file's last write, local time) as "YYYY-MM-DDTHH:MM:SS".
+// "YYYY/MM/DD HH:MM:SS" (a file's last write, local time) in ISO 8601 with the offset.
 std::string DateTimeText(std::string_view v) {
   if (v.size() != 19 || v[10] != ' ' || v[13] != ':' || v[16] != ':') return std::string();
-  std::string date = DateText(v.substr(0, 10));
+  const std::string date = DateText(v.substr(0, 10));
   const int h = Digits(v, 11, 2), m = Digits(v, 14, 2), s = Digits(v, 17, 2);
   if (date.empty() || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 60)
     return std::string();
-  return date + "T" + std::string(v.substr(11, 8));
+  return IsoLocalTime(Digits(v, 0, 4), Digits(v, 5, 2), Digits(v, 8, 2), h, m, s);
 }
 
 int HexDigit(char c) {
@@ -116,6 +119,33 @@ bool SizeBytes(std::string_view v, uint64_t* bytes) {
 }
 
 }  // namespace
+
+std::string IsoLocalTime(int year, int month, int day, int hour, int minute, int second) {
+  char text[64];
+  snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour,
+           minute, second);
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  const std::time_t t = std::mktime(&local);
+  const std::tm* utcPart = t == static_cast<std::time_t>(-1) ? nullptr : std::gmtime(&t);
+  if (!utcPart) return text;
+  const std::tm utc = *utcPart;
+  // The offset from the two readings of one instant: a day apart at most.
+  int days = local.tm_yday - utc.tm_yday;
+  if (local.tm_year != utc.tm_year) days = local.tm_year > utc.tm_year ? 1 : -1;
+  const int minutes =
+      days * 1440 + (local.tm_hour - utc.tm_hour) * 60 + (local.tm_min - utc.tm_min);
+  const int size = static_cast<int>(strlen(text));
+  snprintf(text + size, sizeof text - size, "%c%02d:%02d", minutes < 0 ? '-' : '+',
+           std::abs(minutes) / 60, std::abs(minutes) % 60);
+  return text;
+}
 
 const ItemKeyRow* FindItemKey(std::string_view name) {
   const auto& rows = RowsByName();

@@ -30,3 +30,7 @@ struct NormalizedValue {
 };
 // value is the item's value in code page 932; every form read from it is ASCII.
 NormalizedValue NormalizeValue(std::string_view key, std::string_view value);
+
+// A local date and time as ISO 8601 with the local offset at that time
+// ("2024-04-18T09:30:00+09:00"); without the offset when the C library cannot place it.
+std::string IsoLocalTime(int year, int month, int day, int hour, int minute, int second);

@@ -19,6 +19,7 @@ def z(path):
 
 
 def run(ctx, *args):
+    os.environ["TZ"] = "UTC"  # the last-write times and their offsets
     extra = [] if ctx.emulator else ["--drive=Z=/"]
     return ctx.run("drivers", *args, *extra)
 
@@ -67,6 +68,9 @@ def case_drivers_folder(ctx):
               "size %r" % values["サイズ"])
         sizes = [c["normalized"] for c in first["children"] if c["key"] == "size"]
         check(sizes == [os.path.getsize(REAL_DRIVER)], "size in bytes %r" % sizes)
+        written = [c for c in first["children"] if c["key"] == "last_write"][0]
+        check(written["normalized"] == written["value"].replace("/", "-").replace(" ", "T") +
+              "+00:00", "last write in ISO 8601: %r" % written)
         check(values["会社名"] == "Microsoft Corporation", "company %r" % values["会社名"])
     plain_children = [c["name"] for c in tree["children"][3]["children"]]
     check(plain_children == ["更新日時", "サイズ"], "a file without a header: %s"

@@ -356,6 +356,7 @@ USAGE_CASES = [
     (["--width", "-5"], r"--width must be a whole number"),
     (["--format", "json", "--width", "60"], r"--width applies to --format text only"),
     (["--format", "stored"], r"--format stored writes binary data: give --output FILE"),
+    (["--compact"], r"--compact applies to --format json only"),
     (["--smbios", "a", "--smbios", "b"], r"--smbios given twice"),
     (["--smbios="], r"--smbios needs a non-empty value"),
     (["show"], r'unexpected argument "show"'),

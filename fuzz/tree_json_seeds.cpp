@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> seeds = {
       Record(0, LabelText(kLabelSerialNumber), "VLT7A24004417") +
           Record(0, "UUID", "4C 56 54 37 24 04 44 17 8A 3E 5D 0C 91 F2 B7 E6 ") +
-          Record(0, LabelText(kLabelBiosInfo), "") + Record(1, LabelText(kLabelDate), "04/18/2024") +
+          Record(0, LabelText(kLabelBiosInfo), "") +
+          Record(1, LabelText(kLabelDate), "04/18/2024") +
           Record(1, LabelText(kLabelSize), "4096 KB") + Record(1, "Characteristics", "") +
           Record(2, "PCI is supported", ""),
       Record(0, LabelText(kLabelUserInfo), "") +

@@ -216,7 +216,7 @@ def completion(program, tool, commands):
         else:
             action = "COMPREPLY=()"
         cases.append('    "%s %s") %s; return ;;' % (command, name, action))
-    return """# bash completion for tavilon-info, generated from its --help by host/info/gen_docs.py.
+    return """# bash completion for tavilon-info, written from its --help by host/info/gen_docs.py.
 
 _tavilon_info() {
   local cur="${COMP_WORDS[COMP_CWORD]}" prev="" command="" options="" i

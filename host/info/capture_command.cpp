@@ -47,7 +47,8 @@ void RegisterCaptureCommand(ToolCli& cli) {
         for (const std::string& path : written) printf("wrote %s\n", path.c_str());
         return fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
       });
-  app->add_option("DIR", options.dir, "the folder to write (missing or empty)")->type_name("DIR");
+  cli.Needed(app->add_option("DIR", options.dir, "the folder to write (missing or empty)")
+                 ->type_name("DIR"));
   app->add_flag("--force", options.force, "replace DIR whole when it is not an empty folder");
   AddSourceOptions(app, options.sources);
 }

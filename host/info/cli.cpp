@@ -3,10 +3,14 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <memory>
 #include <regex>
+#include <set>
 
+#include "frame/version.h"
 #include "host/info/commands.h"
 #include "host/info/platform.h"
+#include "host/lib/module_loader.h"
 #include "tav/platform.h"
 
 namespace {
@@ -38,6 +42,41 @@ std::string ExtraLine(const std::vector<std::string>& extras, const CLI::App& ap
   return "unexpected argument \"" + first + "\"";
 }
 
+// --version: the tool's version, and on a second line what the plug-in's GetExtDLLVersion
+// answers.
+int ShowVersion() {
+  printf("tavilon-info %s\n", TAVILON_VERSION_TEXT);
+  TavilonModule module;
+  std::string error;
+  if (!module.Load(&error)) {
+    fflush(stdout);
+    SayLine("cannot load the plug-in: " + error);
+    return kExitUnreadable;
+  }
+  const char* answer = module.GetExtDLLVersion ? module.GetExtDLLVersion() : nullptr;
+  printf("%s\n", answer ? answer : "");
+  module.Unload();
+  return fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
+}
+
+// The help's own forms: a positional is named once ("DIR", not "DIR DIR") and shown
+// without brackets when the command needs it.
+class ToolFormatter : public CLI::Formatter {
+ public:
+  explicit ToolFormatter(const std::set<const CLI::Option*>* needed) : needed_(needed) {}
+  std::string make_option_usage(const CLI::Option* opt) const override {
+    std::string name = opt->get_name(true, false);
+    if (opt->get_expected_max() >= CLI::detail::expected_max_vector_size) name += "...";
+    return opt->get_required() || needed_->count(opt) ? name : "[" + name + "]";
+  }
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    return opt->get_positional() ? std::string() : CLI::Formatter::make_option_opts(opt);
+  }
+
+ private:
+  const std::set<const CLI::Option*>* needed_;
+};
+
 int UsageError(const std::string& line) {
   SayLine(line);
   fputs("Try 'tavilon-info --help'.\n", stderr);
@@ -65,6 +104,12 @@ ToolCli::ToolCli(CLI::App& app, int argc, char** argv, bool everyCommand)
       arguments_(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)) {
   app_.allow_extras();
   app_.require_subcommand(0, 1);
+  app_.formatter(std::make_shared<ToolFormatter>(&needed_));
+}
+
+CLI::Option* ToolCli::Needed(CLI::Option* positional) {
+  needed_.insert(positional);
+  return positional;
 }
 
 void ToolCli::AddShared(CLI::App* app, unsigned shared, const std::vector<std::string>& formats) {
@@ -80,6 +125,10 @@ void ToolCli::AddShared(CLI::App* app, unsigned shared, const std::vector<std::s
             if (f == value) return std::string();
           return "must be " + list + ", not \"" + value + "\"";
         });
+    for (const std::string& f : formats)
+      if (f == "json")
+        app->add_flag("--compact", common_.compact,
+                      "--format json on one line (pretty by default)");
   }
   const struct {
     SharedOption option;
@@ -123,7 +172,8 @@ bool ToolCli::Named(const std::string& name) const {
 }
 
 void ToolCli::AddListed(const std::string& name, const std::string& description) {
-  if (everyCommand_) app_.add_subcommand(name, description)->allow_extras();
+  if (everyCommand_) app_.add_subcommand(name, description)->allow_extras()->footer(
+      CommandExitStatus(name));
 }
 
 int ToolCli::Usage(const std::string& line) const {
@@ -134,6 +184,7 @@ CLI::App* ToolCli::Add(const std::string& name, unsigned shared,
                        std::vector<std::string> formats, CommandRun run) {
   CLI::App* app = app_.add_subcommand(name, CommandDescription(name));
   app->allow_extras();
+  app->footer(CommandExitStatus(name));
   AddShared(app, shared, formats);
   commands_.push_back(Command{app, shared, std::move(formats), std::move(run)});
   return app;
@@ -161,9 +212,11 @@ int ToolCli::Run(int argc, char** argv) {
     const CLI::App* shown = &app_;
     for (const Command& c : commands_)
       if (c.app->parsed()) shown = c.app;
-    const std::string text = shown->help();
+    const std::string text = shown->help(shown == &app_ ? "" : "tavilon-info");
     fputs(text.c_str(), stdout);
     return fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
+  } catch (const CLI::CallForVersion&) {
+    return ShowVersion();
   } catch (const CLI::ParseError& e) {
     return everyCommand_ ? UsageError(UsageLine(e)) : kParseAgain;
   }
@@ -190,6 +243,8 @@ int ToolCli::RunCommand(const Command& command) {
                       "registry");
   if (!common_.drives.empty() && !DriveMapSupported())
     return UsageError("--drive is not available on Windows: the system has its own drives");
+  if (common_.compact && common_.format != "json")
+    return UsageError("--compact applies to --format json only");
   if (common_.format == "stored" && common_.outputFile.empty()) {
     SayLine("--format stored writes binary data: give --output FILE");
     return kExitUsage;
@@ -207,12 +262,13 @@ int RunTool(int argc, char** argv, bool everyCommand) {
   app.footer(
       "Without a subcommand: loads the TAVILON plug-in through its exports, serves its host\n"
       "entries from the sources and shows the machine-information tree it answers (--format\n"
-      "json: each item as {\"name\", \"value\", \"attributes\", \"children\"}, texts in UTF-8;\n"
-      "--format stored: the tree's stored form, needs --output). Each subcommand has its own\n"
-      "--help.\n"
-      "\n"
-      "Exit status: 0 done, 1 an input could not be read or an output not written,\n"
-      "2 wrong usage.");
+      "json: the document tavilon-info/tree/1, each item with its name, label, key, value\n"
+      "and children, texts in UTF-8; --format stored: the tree's stored form, needs\n"
+      "--output). Each subcommand has its own --help.\n"
+      "\n" +
+      CommandExitStatus(""));
+  app.set_version_flag("--version", std::string(),
+                       "show the tool's version and the plug-in's answer to GetExtDLLVersion");
   ToolCli cli(app, argc, argv, everyCommand);
   RegisterCommands(cli);
   return cli.Run(argc, argv);

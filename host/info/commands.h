@@ -17,11 +17,15 @@
 #pragma once
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "host/info/json.h"
+
 namespace CLI {
 class App;
+class Option;
 }
 
 constexpr int kExitOk = 0;
@@ -35,6 +39,7 @@ enum SharedOption : unsigned {
   kSharedRegistry = 1u << 2,  // --registry FILE (.reg), before the command runs
   kSharedMachine = 1u << 3,   // --machine DIR, a capture folder
   kSharedDrive = 1u << 4,     // --drive X=DIR, repeatable: the drive map
+  // --compact goes with --format wherever json is one of the formats.
 };
 
 struct CommonOptions {
@@ -43,6 +48,8 @@ struct CommonOptions {
   std::string registryFile;
   std::string machineDir;
   std::vector<std::string> drives;  // "X=DIR" in the order given
+  bool compact = false;             // --compact: JSON on one line
+  JsonStyle JsonStyleOf() const { return JsonStyle{!compact}; }
 };
 
 // Where a command's output goes: standard output, or with --output FILE a new file beside
@@ -55,7 +62,7 @@ class CommandOutput {
   CommandOutput& operator=(const CommandOutput&) = delete;
   ~CommandOutput();
 
-  // Opens the output ("" : standard output). false with error when it cannot be made.
+  // Opens the output ("" or "-": standard output). false with error when it cannot be made.
   bool Open(const std::string& path, std::string* error);
   FILE* file() const { return file_; }
   // Report text in the item code page (932): to a Windows console in its own characters,
@@ -111,6 +118,8 @@ class ToolCli {
   // A subcommand whose name is not on the command line: listed by --help, nothing more
   // (and only by a ToolCli listing every command).
   void AddListed(const std::string& name, const std::string& description);
+  // Marks a positional the command needs (its usage shows it without brackets); answers it.
+  CLI::Option* Needed(CLI::Option* positional);
   // Whether an argument of the command line is the name.
   bool Named(const std::string& name) const;
   // The tree, the command that runs when no subcommand is named.
@@ -142,11 +151,14 @@ class ToolCli {
   std::vector<std::string> arguments_;
   CommonOptions common_;
   std::vector<Command> commands_;
+  std::set<const CLI::Option*> needed_;
   Command default_{};
 };
 
 // Every command of the tool.
 void RegisterCommands(ToolCli& cli);
+// The "Exit status:" lines that end a command's --help ("" : the tree's).
+std::string CommandExitStatus(const std::string& name);
 // The line --help shows for a subcommand ("" for a name that is none).
 std::string CommandDescription(const std::string& name);
 

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "host/info/commands.h"
+#include "host/info/json.h"
 #include "host/info/platform.h"
 #include "host/lib/text_convert.h"
 #include "processor/clock.h"
@@ -67,28 +67,30 @@ void WriteText(const CpuReport& r, std::ostream& out) {
   }
 }
 
-void WriteJson(const CpuReport& r, std::ostream& out) {
-  nlohmann::ordered_json j;
-  j["vendor_id"] = ItemTextToUtf8(r.vendorId);
-  j["type"] = r.type;
-  j["family"] = r.family;
-  j["model"] = r.model;
-  j["stepping"] = r.stepping;
-  j["features"] = r.features;
-  j["vendor"] = ItemTextToUtf8(r.vendor);
-  j["name"] = ItemTextToUtf8(r.name);
-  j["remark"] = ItemTextToUtf8(r.remark);
-  j["l2_cache"] = ItemTextToUtf8(r.l2Cache);
-  j["brand_string_head"] = ItemTextToUtf8(r.brandHead);
-  if (r.measured) {
-    j["clock_mhz"] = r.clock;
-    j["clock_raw_mhz"] = r.clockRaw;
-  } else {
-    j["clock_mhz"] = nullptr;
-    j["clock_raw_mhz"] = nullptr;
+void WriteJson(const CpuReport& r, bool compact, std::ostream& out) {
+  JsonWriter json(!compact);
+  json.BeginObject()
+      .Member("vendor_id", ItemTextToUtf8(r.vendorId))
+      .Member("type", static_cast<int64_t>(r.type))
+      .Member("family", static_cast<int64_t>(r.family))
+      .Member("model", static_cast<int64_t>(r.model))
+      .Member("stepping", static_cast<int64_t>(r.stepping))
+      .Member("features", static_cast<int64_t>(r.features))
+      .Member("vendor", ItemTextToUtf8(r.vendor))
+      .Member("name", ItemTextToUtf8(r.name))
+      .Member("remark", ItemTextToUtf8(r.remark))
+      .Member("l2_cache", ItemTextToUtf8(r.l2Cache))
+      .Member("brand_string_head", ItemTextToUtf8(r.brandHead));
+  for (const auto& clock : {std::make_pair("clock_mhz", r.clock),
+                            std::make_pair("clock_raw_mhz", r.clockRaw)}) {
+    json.Key(clock.first);
+    if (r.measured) {
+      json.Number(clock.second);
+    } else {
+      json.Null();
+    }
   }
-  // Bytes that are no UTF-8 (none come out of the conversion) are replaced, never thrown.
-  out << j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+  out << json.EndObject().Finish();
 }
 
 }  // namespace
@@ -124,7 +126,7 @@ int RunCpuCommand(const CpuOptions& options, std::ostream& out, std::ostream& er
     report.clock = SnapClock(report.clockRaw);
   }
   if (options.format == "json") {
-    WriteJson(report, out);
+    WriteJson(report, options.compact, out);
   } else {
     WriteText(report, out);
   }
@@ -139,6 +141,7 @@ void RegisterCpuCommand(ToolCli& cli) {
       kSharedFormat | kSharedOutput | kSharedRegistry, {"text", "json"},
       [](CommandContext& ctx) {
         options.format = ctx.common.format;
+        options.compact = ctx.common.compact;
         options.registryFile = ctx.common.registryFile;
         options.progress = StandardErrorIsTerminal();
         return ctx.WithOutput([&] {
@@ -158,5 +161,6 @@ void RegisterCpuCommand(ToolCli& cli) {
       "JSON: {\"vendor_id\", \"type\", \"family\", \"model\", \"stepping\", \"features\",\n"
       "\"vendor\", \"name\", \"remark\", \"l2_cache\", \"brand_string_head\", \"clock_mhz\",\n"
       "\"clock_raw_mhz\"}, the clock fields null when not measured. The override values of\n"
-      "HKLM\\SOFTWARE\\Veltran\\NOLDATA apply (with --registry, from the file).\n");
+      "HKLM\\SOFTWARE\\Veltran\\NOLDATA apply (with --registry, from the file).\n\n" +
+      CommandExitStatus("cpu"));
 }

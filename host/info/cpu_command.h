@@ -9,6 +9,7 @@ struct CpuOptions {
   bool noClock = false;      // do not measure the clock rate
   std::string registryFile;  // registry values for the override key (.reg; not on Windows)
   std::string format = "text";  // "text" or "json"
+  bool compact = false;  // JSON on one line
   bool progress = false;     // a note on err while the clock is measured (err is a terminal)
 };
 

@@ -23,13 +23,7 @@ const char* DriveTypeName(UINT type) {
   }
 }
 
-// A number exactly (JSON) or to one decimal (text).
-std::string Exact(double value) {
-  char text[64];
-  snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
+// A number to one decimal (the text form).
 std::string OneDecimal(double value) {
   char text[64];
   snprintf(text, sizeof text, "%.1f", value);
@@ -96,18 +90,20 @@ int RunDriveCommand(const DriveOptions& options, std::ostream& out, std::ostream
     records.push_back(r);
   }
   if (options.format == "json") {
-    out << "[";
-    for (size_t i = 0; i < records.size(); ++i) {
-      const DriveRecord& r = records[i];
-      out << (i ? ",\n  " : "\n  ") << "{\"root\": " << JsonQuote(ItemTextToUtf8(r.root))
-          << ", \"total_mb\": " << Exact(r.totalMegabytes)
-          << ", \"free_mb\": " << Exact(r.freeMegabytes)
-          << ", \"cluster_size\": " << r.clusterSize
-          << ", \"extended\": " << (r.extended ? "true" : "false")
-          << ", \"drive_type\": " << JsonQuote(DriveTypeName(r.type))
-          << ", \"file_system\": " << JsonQuote(ItemTextToUtf8(r.fileSystem)) << "}";
+    JsonWriter json(!options.compact);
+    json.BeginArray();
+    for (const DriveRecord& r : records) {
+      json.BeginObject()
+          .Member("root", ItemTextToUtf8(r.root))
+          .Key("total_mb").Double(r.totalMegabytes)
+          .Key("free_mb").Double(r.freeMegabytes)
+          .Key("cluster_size").Unsigned(r.clusterSize)
+          .Member("extended", r.extended != 0)
+          .Member("drive_type", DriveTypeName(r.type))
+          .Member("file_system", ItemTextToUtf8(r.fileSystem))
+          .EndObject();
     }
-    out << (records.empty() ? "]\n" : "\n]\n");
+    out << json.EndArray().Finish();
   } else {
     for (const DriveRecord& r : records) {
       out << ItemTextToUtf8(r.root) << "  total " << OneDecimal(r.totalMegabytes)

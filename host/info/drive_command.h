@@ -7,6 +7,7 @@
 struct DriveOptions {
   std::vector<std::string> roots;  // none: every drive the system has
   std::string format = "text";     // "text" or "json"
+  bool compact = false;  // JSON on one line
 };
 
 // The roots are command-line texts. Writes one record per drive to out (text lines in

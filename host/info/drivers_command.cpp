@@ -27,7 +27,7 @@ int RunDriversCommand(const DriversOptions& options, CommandOutput& out) {
   GetDriverInfo(&root, options.list, options.imagePath ? kDriverImagePathMode : kDriverFolderMode);
   bool written = false;
   if (options.format == "json") {
-    written = out.Write(TreeToJson(root, ItemTextToUtf8));
+    written = out.Write(TreeToJson(root, ItemTextToUtf8, "drivers", JsonStyle{!options.compact}));
   } else if (options.format == "stored") {
     written = WriteStored(root, out.file());
     if (!written) out.MarkFailed();
@@ -45,6 +45,7 @@ void RegisterDriversCommand(ToolCli& cli) {
       [](CommandContext& ctx) {
         DriversOptions run = options;
         run.format = ctx.common.format;
+        run.compact = ctx.common.compact;
         run.list = CommandLineTextToAnsi(run.list);
         // --registry feeds the registry (and with it the Windows folder) before anything
         // asks it.

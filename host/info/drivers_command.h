@@ -10,6 +10,7 @@ struct DriversOptions {
   bool imagePath = false;         // entries are service image paths (otherwise file names)
   std::string format = "text";    // "text", "json" or "stored"
   int width = 80;
+  bool compact = false;           // JSON on one line
 };
 
 // Writes the report to out (the stored form needs a file). Answers 0, or 1 when the output

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "fileinfo/file_header.h"
 #include "fileinfo/version_info.h"
 #include "host/info/commands.h"
+#include "host/info/item_keys.h"
 #include "host/info/json.h"
 #include "host/info/platform.h"
 #include "host/lib/text_convert.h"
@@ -97,41 +101,49 @@ std::string Text(const FileReport& r) {
   return out;
 }
 
-std::string Json(const FileReport& r) {
-  auto text = [](const std::string& ansi) { return JsonQuote(ItemTextToUtf8(ansi)); };
-  auto number = [&r](uint32_t flag, unsigned long long v) {
-    return r.Has(flag) ? std::to_string(v) : std::string("null");
+void WriteJson(JsonWriter& json, const FileReport& r) {
+  auto number = [&](const char* name, uint32_t flag, unsigned long long v) {
+    json.Key(name);
+    if (r.Has(flag)) {
+      json.Unsigned(v);
+    } else {
+      json.Null();
+    }
   };
-  std::string o = "{\"path\": " + text(r.path);
-  o += ", \"exists\": " + std::string(r.exists ? "true" : "false");
-  o += ", \"kind\": " + std::to_string(r.kind);
-  o += ", \"size\": " + number(kInfoSize, r.info.size);
-  o += ", \"last_write\": " +
-       (r.Has(kInfoLastWrite) ? JsonQuote(r.LastWrite()) : std::string("null"));
-  o += ", \"link_time_stamp\": " + number(kInfoLinkTimeStamp, r.info.linkTimeStamp);
-  o += ", \"checksum\": " + number(kInfoChecksum, r.info.checksum);
-  o += ", \"file_version\": " +
-       (r.Has(kInfoFileVersion) ? JsonQuote(Dotted(r.info.fileMajor, r.info.fileMinor,
-                                                   r.info.fileBuild, r.info.fileRevision))
-                                : std::string("null"));
-  o += ", \"product_version\": " +
-       (r.Has(kInfoProductVersion)
-            ? JsonQuote(Dotted(r.info.productMajor, r.info.productMinor, r.info.productBuild,
-                               r.info.productRevision))
-            : std::string("null"));
-  o += ", \"language\": " + number(kInfoTranslation, r.info.language);
-  o += ", \"code_page\": " + number(kInfoTranslation, r.info.codePage);
-  o += ", \"file_version_numbers\": " +
-       (r.hasNumbers ? JsonQuote(Dotted(r.numbers[0], r.numbers[1], r.numbers[2], r.numbers[3]))
-                     : std::string("null"));
-  o += ", \"texts\": {";
-  for (int i = 0; i < 11; ++i) {
-    if (i) o += ", ";
-    o += JsonQuote(kFileInformationKeys[i]) + ": " +
-         (r.Has(kFileInformationKeyFlags[i]) ? text(r.texts[i]) : std::string("null"));
-  }
-  o += "}, \"flags\": " + std::to_string(r.flags) + "}";
-  return o;
+  auto text = [&](const char* name, bool has, const std::string& utf8) {
+    json.Key(name);
+    if (has) {
+      json.String(utf8);
+    } else {
+      json.Null();
+    }
+  };
+  json.BeginObject();
+  json.Member("path", ItemTextToUtf8(r.path));
+  json.Member("exists", r.exists);
+  json.Member("kind", static_cast<int64_t>(r.kind));
+  number("size", kInfoSize, r.info.size);
+  text("last_write", r.Has(kInfoLastWrite),
+       IsoLocalTime(r.info.year, r.info.month, r.info.day, r.info.hour, r.info.minute,
+                    r.info.second));
+  number("link_time_stamp", kInfoLinkTimeStamp, r.info.linkTimeStamp);
+  number("checksum", kInfoChecksum, r.info.checksum);
+  text("file_version", r.Has(kInfoFileVersion),
+       Dotted(r.info.fileMajor, r.info.fileMinor, r.info.fileBuild, r.info.fileRevision));
+  text("product_version", r.Has(kInfoProductVersion),
+       Dotted(r.info.productMajor, r.info.productMinor, r.info.productBuild,
+              r.info.productRevision));
+  number("language", kInfoTranslation, r.info.language);
+  number("code_page", kInfoTranslation, r.info.codePage);
+  text("file_version_numbers", r.hasNumbers,
+       Dotted(r.numbers[0], r.numbers[1], r.numbers[2], r.numbers[3]));
+  json.Key("texts").BeginObject();
+  for (int i = 0; i < 11; ++i)
+    text(kFileInformationKeys[i], r.Has(kFileInformationKeyFlags[i]),
+         ItemTextToUtf8(r.texts[i]));
+  json.EndObject();
+  json.Member("flags", static_cast<int64_t>(r.flags));
+  json.EndObject();
 }
 
 bool IsFolder(const std::string& path) {
@@ -148,8 +160,14 @@ std::vector<std::string> ExpandFileArguments(const std::vector<std::string>& pat
       files.push_back(path);
       continue;
     }
+    // A name joins the folder with the separator the user's path shows ('/' when it holds
+    // no backslash), or the system's own.
     const bool ends = !path.empty() && (path.back() == '\\' || path.back() == '/');
-    const std::string folder = ends ? path : path + "\\";
+    const bool slashes = path.find('/') != std::string::npos;
+    const char separator = path.find('\\') != std::string::npos ? '\\'
+                           : slashes                               ? '/'
+                                                                   : PreferredPathSeparator();
+    const std::string folder = ends ? path : path + separator;
     std::vector<std::string> names;
     WIN32_FIND_DATAA data;
     HANDLE search = FindFirstFileA((folder + "*").c_str(), &data);
@@ -174,12 +192,10 @@ int RunFileCommand(const FileOptions& options, CommandOutput& out,
   const std::vector<std::string> files = ExpandFileArguments(options.paths);
   bool ok = true;
   if (options.format == "json") {
-    std::string text = "[";
-    for (size_t i = 0; i < files.size(); ++i) {
-      text += (i ? ",\n  " : "\n  ") + Json(Inspect(files[i]));
-    }
-    text += files.empty() ? "]\n" : "\n]\n";
-    ok = out.Write(text);
+    JsonWriter json(!options.compact);
+    json.BeginArray();
+    for (const std::string& file : files) WriteJson(json, Inspect(file));
+    ok = out.Write(json.EndArray().Finish());
   } else {
     for (const std::string& file : files) ok = out.WriteReport(Text(Inspect(file))) && ok;
   }
@@ -193,8 +209,9 @@ void RegisterFileCommand(ToolCli& cli) {
       kSharedFormat | kSharedOutput | kSharedDrive, {"text", "json"}, [](CommandContext& ctx) {
         FileOptions run = options;
         run.format = ctx.common.format;
+        run.compact = ctx.common.compact;
         for (std::string& path : run.paths) path = CommandLineTextToAnsi(path);
         return ctx.WithOutput([&] { return RunFileCommand(run, ctx.out, SayLine); });
       });
-  app->add_option("PATH", options.paths, "a file or a folder")->type_name("PATH");
+  cli.Needed(app->add_option("PATH", options.paths, "a file or a folder")->type_name("PATH"));
 }

@@ -9,6 +9,7 @@ class CommandOutput;
 struct FileOptions {
   std::vector<std::string> paths;  // as given (ANSI code page)
   std::string format = "text";     // "text" or "json"
+  bool compact = false;  // JSON on one line
 };
 
 // Writes the report of every file to out; `say` takes one line for standard error.

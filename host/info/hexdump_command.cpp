@@ -118,7 +118,7 @@ void RegisterHexDumpCommand(ToolCli& cli) {
           return kExitOk;
         });
       });
-  app->add_option("FILE", options.file, "the file to show")->type_name("FILE");
+  cli.Needed(app->add_option("FILE", options.file, "the file to show")->type_name("FILE"));
   app->add_option("--offset", options.offset, "the first byte to show (default 0)")
       ->type_name("N")
       ->multi_option_policy(CLI::MultiOptionPolicy::Throw);

@@ -1,9 +1,14 @@
 #include "host/info/json.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "frame/version.h"
+#include "host/info/item_keys.h"
 #include "items/info_item.h"
+#include "items/labels.h"
+#include "resources/item_key_row.h"
 
 std::string JsonQuote(const std::string& utf8) {
   std::string out;
@@ -36,6 +41,111 @@ void AppendJsonQuoted(std::string& out, const std::string& utf8) {
   out += '"';
 }
 
+void JsonWriter::BeforeValue() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (hasItems_.empty()) return;
+  if (hasItems_.back()) out_ += ',';
+  hasItems_.back() = true;
+  if (pretty_) {
+    out_ += '\n';
+    out_.append(hasItems_.size() * 2, ' ');
+  }
+}
+
+void JsonWriter::Open(char c) {
+  BeforeValue();
+  out_ += c;
+  hasItems_.push_back(false);
+}
+
+void JsonWriter::Close(char c) {
+  const bool any = hasItems_.back();
+  hasItems_.pop_back();
+  if (pretty_ && any) {
+    out_ += '\n';
+    out_.append(hasItems_.size() * 2, ' ');
+  }
+  out_ += c;
+}
+
+JsonWriter& JsonWriter::BeginObject() {
+  Open('{');
+  return *this;
+}
+JsonWriter& JsonWriter::EndObject() {
+  Close('}');
+  return *this;
+}
+JsonWriter& JsonWriter::BeginArray() {
+  Open('[');
+  return *this;
+}
+JsonWriter& JsonWriter::EndArray() {
+  Close(']');
+  return *this;
+}
+
+JsonWriter& JsonWriter::Key(const std::string& name) {
+  BeforeValue();
+  AppendJsonQuoted(out_, name);
+  out_ += pretty_ ? ": " : ":";
+  afterKey_ = true;
+  return *this;
+}
+
+JsonWriter& JsonWriter::String(const std::string& utf8) {
+  BeforeValue();
+  AppendJsonQuoted(out_, utf8);
+  return *this;
+}
+
+JsonWriter& JsonWriter::Number(int64_t n) {
+  BeforeValue();
+  out_ += std::to_string(n);
+  return *this;
+}
+
+JsonWriter& JsonWriter::Unsigned(uint64_t n) {
+  BeforeValue();
+  out_ += std::to_string(n);
+  return *this;
+}
+
+JsonWriter& JsonWriter::Double(double d) {
+  BeforeValue();
+  char text[64];
+  for (int digits = 15; digits <= 17; ++digits) {
+    snprintf(text, sizeof text, "%.*g", digits, d);
+    if (strtod(text, nullptr) == d) break;
+  }
+  out_ += text;
+  return *this;
+}
+
+JsonWriter& JsonWriter::Bool(bool b) {
+  BeforeValue();
+  out_ += b ? "true" : "false";
+  return *this;
+}
+
+JsonWriter& JsonWriter::Null() {
+  BeforeValue();
+  out_ += "null";
+  return *this;
+}
+
+std::string JsonWriter::Finish() {
+  out_ += '\n';
+  return std::move(out_);
+}
+
+std::string JsonSchemaName(const std::string& document) {
+  return "tavilon-info/" + document + "/1";
+}
+
 namespace {
 
 struct Frame {
@@ -43,56 +153,64 @@ struct Frame {
   CInfoItem::ChildList::const_iterator next;
 };
 
-void Indent(std::string& out, size_t level) { out.append(level * 2, ' '); }
+// An item's members up to and including its children's "["; the root's object names the
+// document first.
+void OpenItem(JsonWriter& json, const CInfoItem& item, std::string (*toUtf8)(std::string_view),
+              const std::string* document) {
+  json.BeginObject();
+  if (document) {
+    json.Member("schema", JsonSchemaName(*document));
+    json.Member("tool", TAVILON_VERSION_TEXT);
+  }
+  json.Member("name", toUtf8(item.name()));
+  const ItemKeyRow* row = FindItemKey(item.name());
+  json.Key("label");
+  if (row && row->label != 0) {
+    json.Number(row->label);
+  } else {
+    json.Null();
+  }
+  json.Key("key");
+  if (row) {
+    json.String(row->key);
+  } else {
+    json.Null();
+  }
+  const MissingValue missing = ClassifyMissing(item.value());
+  json.Key("value");
+  if (missing != MissingValue::kNone) {
+    json.Null();
+    json.Member("missing", MissingName(missing));
+  } else {
+    json.String(toUtf8(item.value()));
+    const NormalizedValue normalized = NormalizeValue(row ? row->key : "", item.value());
+    if (normalized.kind == NormalizedValue::kText) json.Member("normalized", normalized.text);
+    if (normalized.kind == NormalizedValue::kNumber)
+      json.Key("normalized").Unsigned(normalized.number);
+  }
+  json.Member("attributes", static_cast<int64_t>(item.attributes()));
+  json.Key("children").BeginArray();
+}
 
 }  // namespace
 
-std::string TreeToJson(const CInfoItem& root, std::string (*toUtf8)(std::string_view)) {
-  std::string out;
+std::string TreeToJson(const CInfoItem& root, std::string (*toUtf8)(std::string_view),
+                       const std::string& document, const JsonStyle& style) {
+  JsonWriter json(style.pretty);
   std::vector<Frame> stack;
-
-  // Opens an item's object up to and including its children's "[".
-  auto open = [&](const CInfoItem& item, size_t level) {
-    Indent(out, level);
-    out += "{\n";
-    Indent(out, level + 1);
-    out += "\"name\": ";
-    AppendJsonQuoted(out, toUtf8(item.name()));
-    out += ",\n";
-    Indent(out, level + 1);
-    out += "\"value\": ";
-    AppendJsonQuoted(out, toUtf8(item.value()));
-    out += ",\n";
-    Indent(out, level + 1);
-    out += "\"attributes\": ";
-    out += std::to_string(item.attributes());
-    out += ",\n";
-    Indent(out, level + 1);
-    out += "\"children\": [";
-    stack.push_back(Frame{&item, item.children().begin()});
-  };
-
-  open(root, 0);
+  OpenItem(json, root, toUtf8, &document);
+  stack.push_back(Frame{&root, root.children().begin()});
   while (!stack.empty()) {
     Frame& top = stack.back();
-    // The object at level L (= its index in the stack) has its children at L + 2.
-    const size_t level = (stack.size() - 1) * 2;
     if (top.next != top.item->children().end()) {
       const CInfoItem* child = *top.next;
-      out += top.next == top.item->children().begin() ? "\n" : ",\n";
       ++top.next;
-      open(*child, level + 2);
+      OpenItem(json, *child, toUtf8, nullptr);
+      stack.push_back(Frame{child, child->children().begin()});
       continue;
     }
-    if (!top.item->children().empty()) {
-      out += "\n";
-      Indent(out, level + 1);
-    }
-    out += "]\n";
-    Indent(out, level);
-    out += "}";
+    json.EndArray().EndObject();
     stack.pop_back();
   }
-  out += "\n";
-  return out;
+  return json.Finish();
 }

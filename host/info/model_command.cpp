@@ -8,11 +8,15 @@ int RunModelCommand(const ModelOptions& options, std::ostream& out, std::ostream
   char key[128], product[128], number[128], remark[128];
   const int found = LookupMachineModel(key, product, number, remark);
   if (options.format == "json") {
-    out << "{\"found\": " << (found ? "true" : "false")
-        << ", \"key\": " << JsonQuote(ItemTextToUtf8(key))
-        << ", \"product_name\": " << JsonQuote(ItemTextToUtf8(product))
-        << ", \"model_number\": " << JsonQuote(ItemTextToUtf8(number))
-        << ", \"remark\": " << JsonQuote(ItemTextToUtf8(remark)) << "}\n";
+    out << JsonWriter(!options.compact)
+               .BeginObject()
+               .Member("found", found != 0)
+               .Member("key", ItemTextToUtf8(key))
+               .Member("product_name", ItemTextToUtf8(product))
+               .Member("model_number", ItemTextToUtf8(number))
+               .Member("remark", ItemTextToUtf8(remark))
+               .EndObject()
+               .Finish();
   } else if (found) {
     out << "model key:    " << ItemTextToUtf8(key) << "\n"
         << "product name: " << ItemTextToUtf8(product) << "\n"

@@ -6,6 +6,7 @@
 
 struct ModelOptions {
   std::string format = "text";  // "text" or "json"
+  bool compact = false;  // JSON on one line
 };
 
 // Writes the lookup's result to out (text lines in UTF-8, or JSON {"found", "key",

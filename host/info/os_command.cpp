@@ -103,20 +103,17 @@ int RunOsCommand(const OsCommandOptions& options, std::ostream& out, std::ostrea
       {"install_path", GetInstallPath()},
   };
   if (options.format == "json") {
-    out << "{\n  \"version\": {\"platform\": " << platform << ", \"major\": " << major
-        << ", \"minor\": " << minor << ", \"build\": " << build
-        << ", \"service_pack\": " << JsonQuote(ItemTextToUtf8(servicePack))
-        << ", \"product_type\": " << static_cast<unsigned>(v.productType)
-        << ", \"suite_mask\": " << v.suiteMask << "},\n  \"predicates\": {";
-    bool first = true;
-    for (const Predicate& p : kPredicates) {
-      out << (first ? "\n    " : ",\n    ") << JsonQuote(p.name) << ": " << p.answer();
-      first = false;
-    }
-    out << "\n  }";
-    for (const auto& f : folders)
-      out << ",\n  " << JsonQuote(f.name) << ": " << JsonQuote(ItemTextToUtf8(f.text));
-    out << "\n}\n";
+    JsonWriter json(!options.compact);
+    json.BeginObject().Key("version").BeginObject();
+    json.Key("platform").Unsigned(platform).Key("major").Unsigned(major);
+    json.Key("minor").Unsigned(minor).Key("build").Unsigned(build);
+    json.Member("service_pack", ItemTextToUtf8(servicePack));
+    json.Key("product_type").Unsigned(v.productType).Key("suite_mask").Unsigned(v.suiteMask);
+    json.EndObject().Key("predicates").BeginObject();
+    for (const Predicate& p : kPredicates) json.Member(p.name, p.answer() != 0);
+    json.EndObject();
+    for (const auto& f : folders) json.Member(f.name, ItemTextToUtf8(f.text));
+    out << json.EndObject().Finish();
     return kExitOk;
   }
   out << "Version\n"
@@ -142,14 +139,15 @@ int RunOsCommand(const OsCommandOptions& options, std::ostream& out, std::ostrea
 int RunExpandCommand(const ExpandCommandOptions& options, std::ostream& out, std::ostream& err) {
   (void)err;
   if (options.format == "json") {
-    out << "[";
-    bool first = true;
+    JsonWriter json(!options.compact);
+    json.BeginArray();
     for (const std::string& text : options.texts) {
-      out << (first ? "\n  " : ",\n  ") << "{\"text\": " << JsonQuote(ItemTextToUtf8(text))
-          << ", \"expanded\": " << JsonQuote(ItemTextToUtf8(ExpandMacros(text))) << "}";
-      first = false;
+      json.BeginObject()
+          .Member("text", ItemTextToUtf8(text))
+          .Member("expanded", ItemTextToUtf8(ExpandMacros(text)))
+          .EndObject();
     }
-    out << (first ? "]\n" : "\n]\n");
+    out << json.EndArray().Finish();
     return kExitOk;
   }
   for (const std::string& text : options.texts) out << ExpandMacros(text) << "\n";
@@ -164,6 +162,7 @@ void RegisterOsCommand(ToolCli& cli) {
             if (loaded != kExitOk) return loaded;
             OsCommandOptions options;
             options.format = ctx.common.format;
+            options.compact = ctx.common.compact;
             std::ostringstream out, err;
             const int rc = RunOsCommand(options, out, err);
             if (!err.str().empty()) ctx.Say(err.str());
@@ -185,11 +184,12 @@ void RegisterExpandCommand(ToolCli& cli) {
         if (loaded != kExitOk) return loaded;
         ExpandCommandOptions options;
         options.format = ctx.common.format;
+        options.compact = ctx.common.compact;
         for (const std::string& t : texts) options.texts.push_back(CommandLineTextToAnsi(t));
         std::ostringstream out, err;
         const int rc = RunExpandCommand(options, out, err);
         if (!err.str().empty()) ctx.Say(err.str());
         return rc != kExitOk ? rc : Finish(ctx, options.format, out.str());
       });
-  app->add_option("TEXT", texts, "a text holding macros")->type_name("TEXT");
+  cli.Needed(app->add_option("TEXT", texts, "a text holding macros")->type_name("TEXT"));
 }

@@ -8,6 +8,7 @@
 
 struct OsCommandOptions {
   std::string format;  // "text" or "json"
+  bool compact = false;  // JSON on one line
 };
 
 // Writes the version numbers, every predicate by its function name, the folders and the
@@ -16,6 +17,7 @@ int RunOsCommand(const OsCommandOptions& options, std::ostream& out, std::ostrea
 
 struct ExpandCommandOptions {
   std::string format;              // "text" or "json"
+  bool compact = false;  // JSON on one line
   std::vector<std::string> texts;  // in the ANSI code page
 };
 

@@ -14,8 +14,9 @@ CommandOutput::~CommandOutput() {
 }
 
 bool CommandOutput::Open(const std::string& path, std::string* error) {
-  path_ = path;
-  if (path.empty()) {
+  // "-" names standard output, as for other tools.
+  path_ = path == "-" ? std::string() : path;
+  if (path_.empty()) {
     file_ = stdout;
     return true;
   }

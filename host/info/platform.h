@@ -27,6 +27,10 @@ bool DriveMapSupported();
 // absolute) before anything resolves a drive path.
 void UseDriveMap(const std::vector<std::string>& entries);
 
+// The separator a path made by the tool uses where the user's own path shows none: '/' on
+// Linux, '\\' on Windows.
+char PreferredPathSeparator();
+
 // Creates a new file for writing, never opening one that exists (nor following a link at
 // the name); null when it cannot.
 FILE* CreateNewFile(const std::string& path);

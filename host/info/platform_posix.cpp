@@ -50,6 +50,8 @@ void UseDriveMap(const std::vector<std::string>& entries) {
 }
 
 
+char PreferredPathSeparator() { return '/'; }
+
 FILE* CreateNewFile(const std::string& path) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;

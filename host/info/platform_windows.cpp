@@ -23,6 +23,8 @@ bool UseRegistryFiles(const std::vector<std::string>& paths, std::string* error)
 }
 
 
+char PreferredPathSeparator() { return '\\'; }
+
 FILE* CreateNewFile(const std::string& path) {
   int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666);
   if (fd < 0) return nullptr;

@@ -67,6 +67,7 @@ void RegisterDriveCommand(ToolCli& cli) {
         const int prepared = Prepare(ctx);
         if (prepared >= 0) return prepared;
         options.format = ctx.common.format;
+        options.compact = ctx.common.compact;
         return Finish(ctx, [](std::ostream& out, std::ostream& err) {
           return RunDriveCommand(options, out, err);
         });
@@ -81,6 +82,7 @@ void RegisterModelCommand(ToolCli& cli) {
             const int prepared = Prepare(ctx);
             if (prepared >= 0) return prepared;
             options.format = ctx.common.format;
+            options.compact = ctx.common.compact;
             return Finish(ctx, [](std::ostream& out, std::ostream& err) {
               return RunModelCommand(options, out, err);
             });

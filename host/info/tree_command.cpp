@@ -2,18 +2,21 @@
 // host product does, serves its entries from the sources and shows the tree it answers.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/info/commands.h"
+#include "host/info/item_keys.h"
 #include "host/info/json.h"
 #include "host/info/options.h"
 #include "host/info/platform.h"
 #include "host/info/sources.h"
 #include "host/info/tree_forms.h"
 #include "host/info/tree_order.h"
+#include "host/info/tree_select.h"
 #include "host/lib/entry_server.h"
 #include "host/lib/host_files.h"
 #include "host/lib/module_loader.h"
@@ -36,7 +39,39 @@ struct TreeOptions {
   std::string logFile;
   std::string sort;  // a key of TreeSortKeys, or "" for the plug-in's order
   bool reverse = false;
+  std::vector<std::string> sections;  // --section: keys of the items shown
+  std::string valuePath;              // --value: one value alone
+  bool sanitize = false;              // --sanitize
+  std::string lang = "ja";            // --lang: the names of the text report
 };
+
+// The check of a --section key or a --value path: "" when every key is the table's.
+std::string CheckKeys(const std::string& option, const std::string& value) {
+  const std::vector<std::string> keys = ItemKeys();
+  for (const std::string& key : option == "--value" ? SplitValuePath(value)
+                                                    : std::vector<std::string>{value}) {
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    std::string list;
+    for (const std::string& k : keys) list += (list.empty() ? "" : ", ") + k;
+    return "must name keys of the tree, not \"" + value + "\"; the keys: " + list;
+  }
+  return std::string();
+}
+
+// --value: the one value, or exit 1 with nothing written when there is none.
+int WriteValue(CommandContext& ctx, const CInfoItem& root, const std::string& path) {
+  const CInfoItem* item = FindByPath(root, SplitValuePath(path));
+  if (!item) {
+    ctx.Say(path + ": no such item in the tree");
+    return kExitUnreadable;
+  }
+  const MissingValue missing = ClassifyMissing(item->value());
+  if (missing != MissingValue::kNone) {
+    ctx.Say(path + (missing == MissingValue::kNotSet ? ": not set" : ": could not be obtained"));
+    return kExitUnreadable;
+  }
+  return ctx.out.Write(ItemTextToUtf8(item->value()) + "\n") ? kExitOk : kExitUnreadable;
+}
 
 
 // The plug-in's log lines go to a new file beside the one asked for, which takes its
@@ -114,27 +149,40 @@ int ShowTree(CommandContext& ctx, const TreeOptions& options, const InfoSources&
   module.StartDLL();
   CInfoItem* tree = module.GetComputerInfo();
   // The plug-in's tree is the plug-in's: a reordered tree is a copy of it.
-  std::unique_ptr<CInfoItem> ordered;
-  if (tree && (!options.sort.empty() || options.reverse)) {
+  ItemPtr ordered;
+  if (tree && (!options.sort.empty() || options.reverse || options.sanitize ||
+               options.lang != "ja")) {
     ordered.reset(CopyWholeTree(*tree));
     OrderTree(*ordered, options.sort, options.reverse);
+    if (options.sanitize) SanitizeTree(*ordered);
+    if (options.lang == "en") UseEnglishNames(*ordered);
   }
   CInfoItem* root = ordered ? ordered.get() : tree;
+  ItemPtr selected;
+  if (root && !options.sections.empty()) {
+    selected.reset(SelectSections(*root, options.sections));
+    root = selected.get();
+  }
   bool ok = root != nullptr;
   bool written = true;
   if (!root) {
     ctx.Say("the plug-in answered no tree");
+  } else if (!options.valuePath.empty()) {
+    const int status = WriteValue(ctx, *root, options.valuePath);
+    ok = status == kExitOk;
+    written = ok;
   } else if (ctx.common.format == "text") {
     written = ctx.out.WriteReport(ReportText(*root, options.width));
   } else if (ctx.common.format == "json") {
-    written = ctx.out.Write(TreeToJson(*root, ItemTextToUtf8));
+    written = ctx.out.Write(TreeToJson(*root, ItemTextToUtf8, "tree", ctx.common.JsonStyleOf()));
   } else {
     written = WriteStored(*root, ctx.out.file());
   }
   ordered.reset();
+  selected.reset();
   module.StopDLL();
   module.Unload();
-  if (!written) ctx.out.MarkFailed();
+  if (!written && ok) ctx.out.MarkFailed();
   if (!ctx.out.Finish(ok, &error)) {
     if (ok) ctx.Say(error);
     return kExitUnreadable;
@@ -178,6 +226,14 @@ void RegisterTreeCommand(ToolCli& cli) {
       ctx.Say("--width applies to --format text only");
       return kExitUsage;
     }
+    if (app.get_option("--lang")->count() > 0 && ctx.common.format != "text") {
+      ctx.Say("--lang applies to --format text only: JSON has both the name and the key");
+      return kExitUsage;
+    }
+    if (!options.valuePath.empty() && ctx.common.format != "text") {
+      ctx.Say("--value writes one value: --format does not apply");
+      return kExitUsage;
+    }
     InfoSources sources;
     const int status = LoadCommandSources(ctx, options.sources, &sources);
     return status != kExitOk ? status : ShowTree(ctx, options, sources);
@@ -212,6 +268,31 @@ void RegisterTreeCommand(ToolCli& cli) {
       });
   app.add_flag("--reverse", options.reverse,
                "reverse every item's children (after --sort when both are given)");
+  app.add_option("--section", options.sections,
+                 "show only the items of the key KEY and everything under them (repeatable; "
+                 "bios_information, motherboard_information, ...)")
+      ->type_name("KEY")
+      ->allow_extra_args(false)
+      ->check([](const std::string& value) { return CheckKeys("--section", value); });
+  app.add_option("--value", options.valuePath,
+                 "write only the value of the first item, in tree order, of the key path PATH "
+                 "(a key, or keys joined by dots: motherboard_information.serial_number); "
+                 "exit 1 when there is none")
+      ->type_name("PATH")
+      ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+      ->check([](const std::string& value) { return CheckKeys("--value", value); });
+  app.add_flag("--sanitize", options.sanitize,
+               "replace serial numbers, UUIDs, asset numbers and tags, user names, phone "
+               "numbers and locations by " + std::string(kSanitizedMark) +
+                   ", so that the report can be shown to others");
+  app.add_option("--lang", options.lang,
+                 "the language of the text report's names: ja (the plug-in's, default) or en")
+      ->type_name("LANG")
+      ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+      ->check([](const std::string& value) {
+        return value == "ja" || value == "en" ? std::string()
+                                              : "must be ja or en, not \"" + value + "\"";
+      });
   app.add_option("--log", options.logFile, "write the plug-in's debug-log lines to FILE")
       ->type_name("FILE")
       ->multi_option_policy(CLI::MultiOptionPolicy::Throw)

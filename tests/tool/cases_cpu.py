@@ -9,7 +9,7 @@ import re
 import subprocess
 import sys
 
-from tool_test import SKIP, Failure, check, expect_errors
+from tool_test import SKIP, Failure, check, expect_errors, validate
 
 JSON_KEYS = ["vendor_id", "type", "family", "model", "stepping", "features", "vendor", "name",
              "remark", "l2_cache", "brand_string_head", "clock_mhz", "clock_raw_mhz"]
@@ -30,7 +30,7 @@ def hand_made(ctx):
 
 def cpu_json(ctx, *args):
     out, err = ctx.run_ok("cpu", "--format", "json", *args)
-    data = json.loads(out.decode("utf-8"))
+    data = validate("cpu", json.loads(out.decode("utf-8")))
     check(list(data) == JSON_KEYS, "keys %s" % list(data))
     return data, err
 
@@ -42,7 +42,7 @@ def case_cpu_dumps(ctx):
         out, err = ctx.run_ok("cpu", "--cpuid", ctx.path(path), "--format", "json")
         check(err == "", "%s: nothing on stderr: %r" % (stem, err))
         ctx.compare_expected("cpu/%s.json" % stem, out)
-        data = json.loads(out.decode("utf-8"))
+        data = validate("cpu", json.loads(out.decode("utf-8")))
         check(data["clock_mhz"] is None and data["clock_raw_mhz"] is None,
               "%s: no clock from a dump" % stem)
         text, _ = ctx.run_ok("cpu", "--cpuid", ctx.path(path))

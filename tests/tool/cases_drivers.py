@@ -19,6 +19,7 @@ def z(path):
 
 
 def run(ctx, *args):
+    os.environ["TZ"] = "UTC"  # the last-write times and their offsets
     extra = [] if ctx.emulator else ["--drive=Z=/"]
     return ctx.run("drivers", *args, *extra)
 
@@ -49,6 +50,11 @@ def case_drivers_folder(ctx):
     listing = "%s, *star,%s ,, %s," % (real, missing, plain)
     tree = json.loads(run_ok(ctx, "--format", "json", listing).decode("utf-8"))
     check(tree["name"] == "Drivers" and tree["value"] == listing, "root %r" % tree["name"])
+    # The file entries are named by the list; every name of the report has its key.
+    tool_test.validate("drivers", tree)
+    tool_test.check_json_items(tree, "tavilon-info/drivers/1", keyed=False)
+    check([c["key"] for c in tree["children"]] == [None] * 4, "file entries have no key")
+    check(all(c["key"] for f in tree["children"] for c in f["children"]), "file facts keyed")
     rows = [(c["name"], c["value"], c["attributes"]) for c in tree["children"]]
     check(rows == [(real, "", 0), ("*star", "", 0), (missing, "見つかりません", 32),
                    (plain, "", 0)], "items %s" % rows)
@@ -60,6 +66,11 @@ def case_drivers_folder(ctx):
         check(values["言語"] == "English(1033-1200)", "language %r" % values["言語"])
         check(values["サイズ"] == "%d Byte(s)" % os.path.getsize(REAL_DRIVER),
               "size %r" % values["サイズ"])
+        sizes = [c["normalized"] for c in first["children"] if c["key"] == "size"]
+        check(sizes == [os.path.getsize(REAL_DRIVER)], "size in bytes %r" % sizes)
+        written = [c for c in first["children"] if c["key"] == "last_write"][0]
+        check(written["normalized"] == written["value"].replace("/", "-").replace(" ", "T") +
+              "+00:00", "last write in ISO 8601: %r" % written)
         check(values["会社名"] == "Microsoft Corporation", "company %r" % values["会社名"])
     plain_children = [c["name"] for c in tree["children"][3]["children"]]
     check(plain_children == ["更新日時", "サイズ"], "a file without a header: %s"

@@ -14,7 +14,7 @@ import os
 import subprocess
 import sys
 
-from tool_test import Failure, SKIP, check
+from tool_test import Failure, SKIP, check, validate
 
 WINE_FOLDERS = {
     "i386": ("/usr/lib/i386-linux-gnu/wine/i386-windows", "libwine:i386"),
@@ -50,6 +50,7 @@ def package_version(package):
 
 
 def check_shape(objects):
+    validate("file", objects)
     for o in objects:
         check(list(o) == KEYS, "keys %s" % list(o))
         check(list(o["texts"]) == TEXT_KEYS, "text keys %s" % list(o["texts"]))
@@ -203,9 +204,10 @@ def case_file_fixtures(ctx):
     out = run_file(ctx, ctx.path(folder), ctx.path(os.path.join(folder, "missing.dll")))
     text = out.decode("utf-8")
     base = ctx.path(folder)
-    want = [base + "\\a.exe", "    exists: yes", "    kind: 0", "    size: 128",
+    # Names join the folder with the separator its path shows.
+    want = [base + "/a.exe", "    exists: yes", "    kind: 0", "    size: 128",
             "    last write: 2010/01/01 12:00:04", "    flags: 0x41",
-            base + "\\b.txt", "    exists: yes", "    kind: -1", "    size: 11",
+            base + "/b.txt", "    exists: yes", "    kind: -1", "    size: 11",
             "    flags: 0x40",
             ctx.path(os.path.join(folder, "missing.dll")), "    exists: no", "    kind: -1",
             "    flags: 0x0"]

@@ -7,7 +7,7 @@ import os
 import re
 import subprocess
 
-from tool_test import check, Failure
+from tool_test import check, Failure, validate
 
 PREDICATES = [
     "IsWin32s", "IsWin9x", "IsWin95", "IsWin95BuildAbove950", "IsWin95BuildAbove1111",
@@ -26,7 +26,7 @@ WINE_APP_KEY = "HKCU\\Software\\Wine\\AppDefaults\\tavilon-info.exe"
 def os_json(ctx, *args):
     out, _ = ctx.run_ok("os", "--format", "json", *args)
     try:
-        doc = json.loads(out.decode("utf-8"))
+        doc = validate("os", json.loads(out.decode("utf-8")))
     except ValueError as e:
         raise Failure("os --format json is not JSON: %s" % e)
     check(sorted(doc) == sorted(["version", "predicates", "windows_directory",
@@ -37,7 +37,7 @@ def os_json(ctx, *args):
           "version keys: %s" % sorted(doc["version"]))
     check(list(doc["predicates"]) == PREDICATES, "predicates: %s" % list(doc["predicates"]))
     for name, value in doc["predicates"].items():
-        check(value in (0, 1), "%s answers %r" % (name, value))
+        check(isinstance(value, bool), "%s answers %r, not true or false" % (name, value))
     return doc
 
 
@@ -159,7 +159,7 @@ def case_expand(ctx):
         check(out.decode("utf-8").splitlines() ==
               ["C:\\T\\x", "bin", "a$(FOO)", "%TAVILON_UNSET_X%"], "expand: %r" % out)
         out, _ = ctx.run_ok("expand", "--format", "json", "$(ENV_%s)" % env, "$(WINDIR)")
-        doc = json.loads(out.decode("utf-8"))
+        doc = validate("expand", json.loads(out.decode("utf-8")))
         osdoc = os_json(ctx)
         check(doc == [{"text": "$(ENV_%s)" % env, "expanded": "C:\\T"},
                       {"text": "$(WINDIR)", "expanded": osdoc["windows_directory"]}],

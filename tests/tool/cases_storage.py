@@ -10,15 +10,14 @@ import os
 import shutil
 import subprocess
 
-from tool_test import Failure, check
+from tool_test import Failure, check, validate
 
 MB = 1048576.0
 
 
 def drive_json(ctx, *args):
     out, err = ctx.run_ok("drive", "--format", "json", *args)
-    records = json.loads(out.decode("utf-8"))
-    check(isinstance(records, list), "drive --format json answers an array")
+    records = validate("drive", json.loads(out.decode("utf-8")))
     for r in records:
         check(sorted(r) == sorted(["root", "total_mb", "free_mb", "cluster_size", "extended",
                                    "drive_type", "file_system"]),
@@ -175,7 +174,7 @@ class ModelFolder:
 
     def run_json(self):
         rc, out, err = self.ctx.run("model", "--format", "json", *self.args)
-        return rc, json.loads(out.decode("utf-8")), err
+        return rc, validate("model", json.loads(out.decode("utf-8"))), err
 
     def remove(self):
         shutil.rmtree(self.folder, ignore_errors=True)

@@ -21,6 +21,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import warnings
 
 SKIP = 77
 
@@ -170,6 +171,11 @@ def decode_stored(data):
     return root
 
 
+# The library's texts for data it could not obtain or that is not set: JSON names them in
+# "missing" and gives a null value.
+MISSING_TEXTS = {"unavailable": "取得できませんでした", "not_set": "設定されていません"}
+
+
 def compare_stored_with_json(stored, tree):
     """Same shape, attributes and texts: every stored text is code page 932 and reads as
     the JSON text; one that does not decode is a fault."""
@@ -183,26 +189,111 @@ def compare_stored_with_json(stored, tree):
             except UnicodeDecodeError as e:
                 raise Failure("%s: %s %r in the stored form is not code page 932 (%s)"
                               % (where, key, s[key], e.reason))
-            check(text == j[key], "%s: %s %r in the stored form, %r in JSON"
-                  % (where, key, text, j[key]))
+            want = j[key]
+            if key == "value" and want is None:
+                want = MISSING_TEXTS[j["missing"]]
+            check(text == want, "%s: %s %r in the stored form, %r in JSON"
+                  % (where, key, text, want))
         check(len(s["children"]) == len(j["children"]), "%s: child counts differ" % where)
         for i, (a, b) in enumerate(zip(s["children"], j["children"])):
             pending.append((a, b, "%s/%d:%s" % (where, i, b["name"])))
 
 
-def check_json_tree(out):
-    tree = json.loads(out.decode("utf-8"))
-    pending = [tree]
+SCHEMA_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "json")
+SCHEMA_BASE = "https://tavilon.invalid/json/"
+_validators = {}
+
+
+def validate(document, doc):
+    """doc against docs/json/DOCUMENT.schema.json (JSON Schema 2020-12), with Debian's
+    python3-jsonschema."""
+    if document not in _validators:
+        try:
+            import jsonschema
+        except ImportError:
+            raise Failure("python3-jsonschema is not installed: run scripts/setup.sh")
+        store = {}
+        for name in os.listdir(SCHEMA_DIR):
+            with open(os.path.join(SCHEMA_DIR, name), encoding="utf-8") as f:
+                schema = json.load(f)
+            check(schema.get("$id") == SCHEMA_BASE + name, "%s: $id %r" % (name, schema.get("$id")))
+            jsonschema.Draft202012Validator.check_schema(schema)
+            store[schema["$id"]] = schema
+        schema = store[SCHEMA_BASE + document + ".schema.json"]
+        try:
+            from referencing import Registry, Resource
+            registry = Registry().with_resources(
+                (uri, Resource.from_contents(s)) for uri, s in store.items())
+            _validators[document] = jsonschema.Draft202012Validator(schema, registry=registry)
+        except ImportError:  # jsonschema before 4.18 resolves through RefResolver
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore", DeprecationWarning)
+                resolver = jsonschema.RefResolver.from_schema(schema, store=store)
+            _validators[document] = jsonschema.Draft202012Validator(schema, resolver=resolver)
+    errors = list(_validators[document].iter_errors(doc))
+    check(not errors, "%s JSON against docs/json/%s.schema.json: %s at %s" % (
+        document, document, errors[0].message[:300] if errors else "",
+        "/".join(str(p) for p in errors[0].absolute_path) if errors else ""))
+    return doc
+
+
+ITEM_MEMBERS = {"name", "label", "key", "value", "attributes", "children"}
+KEY_FORM = re.compile(r"[a-z][a-z0-9]*(_[a-z0-9]+)*")
+
+
+def check_json_items(tree, schema, keyed=True):
+    """The items of a tree document (version 1): every member of its type, a key of the
+    key form on every item when keyed (the tree; the driver report's file entries have
+    none), value null exactly when missing names it, siblings of two kinds never sharing
+    a key."""
+    check(tree.get("schema") == schema, "schema %r, want %r" % (tree.get("schema"), schema))
+    check(isinstance(tree.get("tool"), str) and
+          re.fullmatch(r"\d+\.\d+\.\d+\.\d+", tree["tool"]), "tool %r" % tree.get("tool"))
+    pending = [(tree, True)]
     while pending:
-        item = pending.pop()
-        check(sorted(item) == ["attributes", "children", "name", "value"],
-              "an item with the keys %s" % sorted(item))
-        check(isinstance(item["name"], str) and isinstance(item["value"], str),
-              "texts are strings")
-        check(isinstance(item["attributes"], int), "attributes is a number")
-        pending.extend(item["children"])
+        item, root = pending.pop()
+        members = set(item) - ({"schema", "tool"} if root else set())
+        check(ITEM_MEMBERS <= members <= ITEM_MEMBERS | {"missing", "normalized"},
+              "an item with the members %s" % sorted(members))
+        where = "item %r" % item["name"]
+        check(isinstance(item["name"], str), "%s: name is a text" % where)
+        check(item["label"] is None or isinstance(item["label"], int), "%s: label" % where)
+        if keyed or item["key"] is not None:
+            check(isinstance(item["key"], str) and KEY_FORM.fullmatch(item["key"]),
+                  "%s has no key (add it to resources/item_keys.txt): %r" % (where, item["key"]))
+        if item["value"] is None:
+            check(item.get("missing") in MISSING_TEXTS, "%s: null value, missing %r"
+                  % (where, item.get("missing")))
+        else:
+            check(isinstance(item["value"], str) and "missing" not in item,
+                  "%s: a text value and no missing" % where)
+        check(isinstance(item["attributes"], int), "%s: attributes is a number" % where)
+        names_of = {}
+        for c in item["children"]:
+            if c["key"] is not None:
+                names_of.setdefault(c["key"], set()).add(c["name"])
+        for key, names in names_of.items():
+            check(len(names) == 1, "%s: children %s share the key %s"
+                  % (where, sorted(names), key))
+        pending.extend((c, False) for c in item["children"])
+
+
+def check_json_tree(out):
+    tree = validate("tree", json.loads(out.decode("utf-8")))
+    check_json_items(tree, "tavilon-info/tree/1")
     check(tree["name"] == ROOT_NAME, "root named %r" % tree["name"])
     return tree
+
+
+def find_key(tree, key):
+    """The first item of the key in tree order, or None."""
+    pending = [tree]
+    while pending:
+        item = pending.pop(0)
+        if item["key"] == key:
+            return item
+        pending[0:0] = item["children"]
+    return None
 
 
 def child(tree, name):
@@ -245,6 +336,28 @@ def case_help(ctx):
         check(listed == ["capture", "file", "drivers", "os", "expand", "drive", "model", "cpu",
                          "hexdump"], "%s lists the subcommands: %r" % (flag, listed))
         check(err == "", "--help writes nothing to stderr")
+        check(re.search(r"\nExit status:\n  0  done\n  1  .+\n  2  .+\n$", text, re.S),
+              "--help ends with the exit statuses")
+    # Each subcommand's help is its own: usage under the tool's name, each positional
+    # named once (bare when needed), its own exit statuses at the end.
+    needed = {"capture": "DIR", "file": "PATH...", "drivers": "LIST", "expand": "TEXT...",
+              "hexdump": "FILE", "drive": "[ROOT...]"}
+    for name in listed:
+        rc, out, err = ctx.run(name, "--help")
+        text = out.decode()
+        check(rc == 0 and err == "", "%s --help: exit %d, %r" % (name, rc, err))
+        usage = re.search(r"^Usage: (.*)$", text, re.M)
+        check(usage and usage[1].startswith("tavilon-info %s [OPTIONS]" % name),
+              "%s --help: usage %r" % (name, usage and usage[1]))
+        if name in needed:
+            check(usage[1].endswith(" " + needed[name]), "%s usage %r" % (name, usage[1]))
+        check("Without a subcommand" not in text, "%s --help shows the tree's text" % name)
+        check(not re.search(r"^  ([A-Z]+) \1 ", text, re.M), "%s names a positional twice"
+              % name)
+        status = re.search(r"\nExit status:\n  0  done\n  1  (.+)\n  2  (.+)\n$", text, re.S)
+        check(status, "%s --help ends with its exit statuses" % name)
+        check(status[1] != "an input could not be read or an output not written",
+              "%s says what its exit 1 means" % name)
 
 
 USAGE_CASES = [
@@ -259,6 +372,7 @@ USAGE_CASES = [
     (["--width", "-5"], r"--width must be a whole number"),
     (["--format", "json", "--width", "60"], r"--width applies to --format text only"),
     (["--format", "stored"], r"--format stored writes binary data: give --output FILE"),
+    (["--compact"], r"--compact applies to --format json only"),
     (["--smbios", "a", "--smbios", "b"], r"--smbios given twice"),
     (["--smbios="], r"--smbios needs a non-empty value"),
     (["show"], r'unexpected argument "show"'),
@@ -320,6 +434,136 @@ def case_sample_json(ctx):
     zbe = child(tree, "ZBE情報")
     check(zbe is not None and child(zbe, "BIOS Version")["value"] == "0x0108",
           "BIOS-extension group from bios-ext.json")
+    # Keys, missing data and standard forms, as scripts read them.
+    check(find_key(tree, "serial_number")["value"] == "VLT7A24004417", "the first serial")
+    board = find_key(tree, "motherboard_information")
+    check(find_key(board, "serial_number")["value"] == "MB24A0093651", "the board's serial")
+    check(find_key(tree, "model_name")["label"] == 2116, "model name from label 2116")
+    title = find_key(users[1], "job_title")
+    check(title["value"] is None and title["missing"] == "not_set", "not set: %r" % title)
+    bios = find_key(tree, "bios_information")
+    check(find_key(bios, "date")["normalized"] == "2024-04-18", "ISO date")
+    check(find_key(bios, "size")["normalized"] == 4096 * 1024, "ROM size in bytes")
+    check(find_key(tree, "uuid")["normalized"] == "3754564c-0424-1744-8a3e-5d0c91f2b7e6",
+          "the UUID as dmidecode prints it")
+    # --compact: the same document on one line.
+    compact, _ = ctx.run_ok(*sample_args(ctx), "--format", "json", "--compact")
+    check(compact.count(b"\n") == 1 and json.loads(compact) == tree, "--compact")
+
+
+def case_select(ctx):
+    """--section and --value choose by key, --version names both versions, -o - is
+    standard output."""
+    sample = sample_args(ctx)
+    full = json.loads(ctx.run_ok(*sample, "--format", "json")[0])
+    out, _ = ctx.run_ok(*sample, "--format", "json", "--section", "motherboard_information",
+                        "--section", "uuid", "--section", "size")
+    part = json.loads(out)
+    check([c["key"] for c in part["children"]] == ["uuid", "size", "motherboard_information"],
+          "the chosen items in tree order: %r" % [c["key"] for c in part["children"]])
+    check(part["children"][2] == find_key(full, "motherboard_information"),
+          "a section comes whole")
+    whole, _ = ctx.run_ok(*sample, "--section", "machine_information")
+    check(whole == ctx.run_ok(*sample)[0], "the root's key chooses the whole tree")
+    text, _ = ctx.run_ok(*sample, "--section", "zbe_information")
+    check(text.decode().splitlines()[1].strip() == "□ ZBE情報" and b"BIOS Name" in text and
+          b"KV7A0" not in text.split(b"BIOS Name")[0], "the text form of a section")
+    values = [
+        (["serial_number"], b"VLT7A24004417\n"),
+        (["motherboard_information.serial_number"], b"MB24A0093651\n"),
+        (["user_information.user_name"], "山田 花子\n".encode()),
+        (["bios_information.date"], b"04/18/2024\n"),
+        (["--section", "motherboard_information", "--value", "version"], b"2.03\n"),
+    ]
+    for args, want in values:
+        args = args if args[0].startswith("-") else ["--value"] + args
+        got, _ = ctx.run_ok(*sample, *args)
+        check(got == want, "%s: %r, want %r" % (args, got, want))
+    for args, code, pattern in [
+            (["--value", "motherboard_information.uuid"], 1, r"no such item"),
+            (["--value", "zbe_information"], 1, r"could not be obtained"),
+            (["--value", "serial_number", "--format", "json"], 2, r"--format does not apply"),
+            (["--value", "serial_numbr"], 2, r'--value must name keys of the tree, not '
+                                            r'"serial_numbr"; the keys: machine_information, '),
+            (["--section", "bios"], 2, r"--section must name keys of the tree.* uuid, ")]:
+        expect_error(ctx, sample + args, code, pattern)
+
+    rc, out, err = ctx.run("--version")
+    lines = out.decode().splitlines()
+    check(rc == 0 and err == "" and len(lines) == 2, "--version: exit %d, %r" % (rc, out))
+    check(lines[0] == "tavilon-info " + full["tool"], "--version: %r" % lines[0])
+    check(re.fullmatch(r"\d+\.\d+\.\d+\.\d+", lines[1]), "the plug-in's answer %r" % lines[1])
+    dash, _ = ctx.run_ok(*sample, "-o", "-")
+    check(dash == ctx.run_ok(*sample)[0], "-o - writes to standard output")
+
+
+PRIVATE_KEYS = {"serial_number", "uuid", "asset_number", "asset_tag", "user_name",
+                "phone_number", "location"}
+
+
+def items_of(tree):
+    """Every item of a JSON tree, parents first."""
+    pending, items = [tree], []
+    while pending:
+        item = pending.pop(0)
+        items.append(item)
+        pending[0:0] = item["children"]
+    return items
+
+
+def case_sanitize_lang(ctx):
+    """--sanitize hides who and which machine in every form; --lang en names the labels in
+    English in the text report and changes nothing else."""
+    sample = sample_args(ctx)
+    plain = items_of(json.loads(ctx.run_ok(*sample, "--format", "json")[0]))
+    clean = items_of(check_json_tree(ctx.run_ok(*sample, "--format", "json", "--sanitize")[0]))
+    check(len(plain) == len(clean), "the same items")
+    hidden = 0
+    for a, b in zip(plain, clean):
+        if a["key"] in PRIVATE_KEYS and a["value"] is not None:
+            check(b["value"] == "[REMOVED]" and "normalized" not in b, "%s kept" % a["name"])
+            hidden += 1
+        else:
+            check(a == b or a["children"], "%s changed by --sanitize" % a["name"])
+    check(hidden == 12, "%d values hidden" % hidden)
+    text = ctx.run_ok(*sample, "--sanitize")[0].decode()
+    for secret in ("VLT7A24004417", "山田", "03-5555-0142", "本社", "4C 56 54", "MB24A0093651"):
+        check(secret not in text, "--sanitize leaves %r in the text report" % secret)
+
+    japanese = ctx.run_ok(*sample)[0].decode().splitlines()
+    english = ctx.run_ok(*sample, "--lang", "en")[0].decode().splitlines()
+    check(len(japanese) == len(english), "the same lines")
+    names = dict(zip(japanese, english))
+    for ja, en in [("■ 機種情報", "■ Machine information"), ("○ 機種名", "○ Model name"),
+                   ("□ ユーザ情報", "□ User information"), (": 設定されていません", ": Not set"),
+                   ("○ Wake-up Type", "○ Wake-up Type"), (": 山田 花子", ": 山田 花子")]:
+        line = next(l for l in japanese if l.strip() == ja)
+        check(names[line].strip() == en, "%r in English: %r" % (ja, names[line]))
+    marked = [l.strip()[2:] for l in english if l.lstrip().startswith(("■", "□", "○", "・"))]
+    check(len(marked) > 60 and all(n.isascii() for n in marked), "every name in English")
+    expect_error(ctx, sample + ["--lang", "en", "--format", "json"], 2, r"--lang applies to")
+    expect_error(ctx, sample + ["--lang", "fr"], 2, r'--lang must be ja or en, not "fr"')
+
+
+def all_characteristics_table():
+    """A raw table whose BIOS structure sets every characteristic bit and both extension
+    bytes, a two-digit-year date and the end-of-table structure."""
+    bios = bytes([0, 0x14, 0, 0, 1, 2, 0x00, 0xE0, 3, 0x3F]) + b"\xff" * 8 + b"\xff\xff"
+    bios += b"Veltran\0R1\0" + b"01/02/99\0\0"
+    return bios + bytes([127, 4, 0xFF, 0xFF, 0, 0])
+
+
+def case_keys(ctx):
+    """Every name the BIOS characteristics can give has its key, each bit one item."""
+    table = write(ctx.temp("all-bits.bin"), all_characteristics_table())
+    out, _ = ctx.run_ok("--smbios", ctx.path(table), "--format", "json")
+    tree = check_json_tree(out)
+    bios = find_key(tree, "bios_information")
+    bits = find_key(bios, "characteristics")["children"]
+    check(len(bits) == 64 + 8 + 8, "%d characteristics, want one per bit" % len(bits))
+    # Bits 0 and 1 are both "Reserved"; every other bit has a name (and key) of its own.
+    check(len({b["key"] for b in bits}) == len(bits) - 1, "one key per characteristic")
+    check(find_key(bios, "date")["normalized"] == "1999-01-02", "a two-digit year is 19xx")
 
 
 def case_pinned(ctx):
@@ -556,7 +800,8 @@ def case_dmidecode(ctx):
     """Every corpus dump, the project's own tables and the sample against dmidecode, an
     independent decoder: every field both print, with only the differences that the
     comparison script lists as accepted."""
-    if not shutil.which("dmidecode"):
+    dmidecode = shutil.which("dmidecode")
+    if not dmidecode:
         print("dmidecode not found: skipped")
         sys.exit(SKIP)
     sys.path.insert(0, os.path.join(ctx.source, "tests", "corpus", "smbios"))
@@ -572,10 +817,35 @@ def case_dmidecode(ctx):
         dumps += sorted(os.path.join(folder, n) for n in os.listdir(folder)
                         if n.endswith(".dump"))
 
+    def peer(dump, keyword):
+        done = subprocess.run([dmidecode, "--from-dump", dump, "-s", keyword],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        lines = done.stdout.decode("ascii", "replace").splitlines()
+        return lines[0] if lines else None
+
     def one(dump):
         out, _ = ctx.run_ok("--smbios", ctx.path(dump), "--format", "json")
-        items = check_dmidecode.items_from_tree(check_json_tree(out))
-        return dump, check_dmidecode.compare(items, dump)
+        tree = check_json_tree(out)
+        problems = check_dmidecode.compare(check_dmidecode.items_from_tree(tree), dump)
+        # The standard forms: the UUID of an SMBIOS 2.6 or later table (dmidecode shows an
+        # older one's in the order it was stored), the BIOS date in ISO 8601.
+        head = subprocess.run([dmidecode, "--from-dump", dump, "-t", "0"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        version = re.search(rb"SMBIOS (\d+)\.(\d+)", head.stdout)
+        uuid, item = peer(dump, "system-uuid"), find_key(tree, "uuid")
+        if version and (int(version[1]), int(version[2])) >= (2, 6) and uuid and \
+                re.fullmatch(r"[0-9a-fA-F-]{36}", uuid) and item:
+            if item.get("normalized") != uuid.lower():
+                problems.append("uuid: %r, dmidecode says %r" % (item.get("normalized"), uuid))
+        date, bios = peer(dump, "bios-release-date"), find_key(tree, "bios_information")
+        item = find_key(bios, "date") if bios else None
+        if date and item:
+            m = re.fullmatch(r"(\d\d)/(\d\d)/(\d{4})", date.strip())
+            want = "%s-%s-%s" % (m[3], m[1], m[2]) if m and "01" <= m[1] <= "12" and \
+                "01" <= m[2] <= "31" else None
+            if m and item.get("normalized") != want:
+                problems.append("date: %r from %r" % (item.get("normalized"), date))
+        return dump, problems
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         results = list(pool.map(one, dumps))
@@ -620,6 +890,9 @@ CASES = {
     "usage": case_usage,
     "sample-text": case_sample_text,
     "sample-json": case_sample_json,
+    "keys": case_keys,
+    "select": case_select,
+    "sanitize-lang": case_sanitize_lang,
     "pinned": case_pinned,
     "sweep": case_sweep,
     "errors": case_errors,

@@ -480,9 +480,9 @@ def case_select(ctx):
         got, _ = ctx.run_ok(*sample, *args)
         check(got == want, "%s: %r, want %r" % (args, got, want))
     for args, code, pattern in [
-            (["--value", "motherboard_information.uuid"], 1, r"no such item"),
-            (["--value", "zbe_information"], 1, r"could not be obtained"),
-            (["--value", "serial_number", "--format", "json"], 2, r"--format does not apply"),
+            (["--value", "motherboard_information.uuid"], 1, r".*: no such item"),
+            (["--value", "zbe_information"], 1, r".*could not be obtained"),
+            (["--value", "serial_number", "--format", "json"], 2, r".*--format does not apply"),
             (["--value", "serial_numbr"], 2, r'--value must name keys of the tree, not '
                                             r'"serial_numbr"; the keys: machine_information, '),
             (["--section", "bios"], 2, r"--section must name keys of the tree.* uuid, ")]:

@@ -14,6 +14,7 @@
 #include "host/info/platform.h"
 #include "host/lib/text_convert.h"
 #include "tav/platform.h"
+#include "tav/win32_path.h"
 
 namespace {
 
@@ -148,8 +149,8 @@ std::vector<std::string> ExpandFileArguments(const std::vector<std::string>& pat
       files.push_back(path);
       continue;
     }
-    const bool ends = !path.empty() && (path.back() == '\\' || path.back() == '/');
-    const std::string folder = ends ? path : path + "\\";
+    // path is a code-page text: "C:\\x\\表" ends in the byte 5C but not in a separator.
+    const std::string folder = win32path::Join(path, "");
     std::vector<std::string> names;
     WIN32_FIND_DATAA data;
     HANDLE search = FindFirstFileA((folder + "*").c_str(), &data);

@@ -55,7 +55,7 @@ class LogFile {
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
       // A device or a pipe takes the lines as they come.
       std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-      SetEnvironmentVariableA("TAVILON_LOG_FILE", ec ? path.c_str() : absolute.string().c_str());
+      SetHostPathVariable("TAVILON_LOG_FILE", ec ? path.c_str() : absolute.string().c_str());
       return true;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -64,7 +64,8 @@ class LogFile {
         fclose(f);
         temporary_ = candidate;
         std::filesystem::path absolute = std::filesystem::absolute(candidate, ec);
-        SetEnvironmentVariableA("TAVILON_LOG_FILE", ec ? candidate.c_str() : absolute.string().c_str());
+        SetHostPathVariable("TAVILON_LOG_FILE",
+                            ec ? candidate.c_str() : absolute.string().c_str());
         return true;
       }
     }

@@ -44,6 +44,22 @@ class Names:
         self.folder = os.path.join(ctx.temp("jp-%d" % index), name)
         os.makedirs(self.folder)
         self.drive = [] if ctx.emulator else ["--drive", "Z=/"]
+        samples = ctx.samples
+        self.smbios = copy(os.path.join(samples, "smbios.bin"), self.at("s"))
+        self.machine = self.at("m")
+        shutil.copytree(samples, self.machine)
+        self.sources = ["--smbios", self.arg(self.smbios),
+                        "--wmi", self.arg(copy(os.path.join(samples, "wmi.json"), self.at("w"))),
+                        "--bios-ext",
+                        self.arg(copy(os.path.join(samples, "bios-ext.json"), self.at("b")))]
+        self.plain = ["--smbios", ctx.path(os.path.join(samples, "smbios.bin")),
+                      "--wmi", ctx.path(os.path.join(samples, "wmi.json")),
+                      "--bios-ext", ctx.path(os.path.join(samples, "bios-ext.json"))]
+        if ctx.platform == "posix":
+            reg = copy(os.path.join(samples, "registry.reg"), self.at("r"))
+            self.sources += ["--registry", self.arg(reg)]
+            self.plain += ["--registry", ctx.path(os.path.join(samples, "registry.reg"))]
+        self.made = set(os.listdir(self.folder))
 
     def at(self, stem):
         return os.path.join(self.folder, stem + self.name)
@@ -55,132 +71,181 @@ class Names:
         """A path as the tool's own options take it, with backslashes under Windows."""
         return self.win32(path) if self.ctx.emulator else os.path.abspath(path)
 
+    def output(self, stem):
+        """A path for the tool to write, which may be there afterwards."""
+        self.made.add(stem + self.name)
+        return self.at(stem)
 
-def tree_runs(ctx, n, baseline):
-    """The sources, --machine, -o, --log and capture under Japanese names give the same tree
-    as the sample under its own names."""
-    samples = ctx.samples
-    smbios = copy(os.path.join(samples, "smbios.bin"), n.at("s"))
-    wmi = copy(os.path.join(samples, "wmi.json"), n.at("w"))
-    bios = copy(os.path.join(samples, "bios-ext.json"), n.at("b"))
-    files = ["--smbios", n.arg(smbios), "--wmi", n.arg(wmi), "--bios-ext", n.arg(bios)]
-    plain = ["--smbios", ctx.path(os.path.join(samples, "smbios.bin")),
-             "--wmi", ctx.path(os.path.join(samples, "wmi.json")),
-             "--bios-ext", ctx.path(os.path.join(samples, "bios-ext.json"))]
-    if ctx.platform == "posix":
-        reg = copy(os.path.join(samples, "registry.reg"), n.at("r"))
-        files += ["--registry", n.arg(reg)]
-        plain += ["--registry", ctx.path(os.path.join(samples, "registry.reg"))]
-    want, _ = ctx.run_ok(*plain)
-    got, _ = ctx.run_ok(*files)
-    check(got == want, "%s: the sources under Japanese names give another tree" % n.name)
 
-    machine = n.at("m")
-    shutil.copytree(samples, machine)
-    got, _ = ctx.run_ok("--machine", n.arg(machine))
-    check(got == baseline, "%s: --machine gives another tree" % n.name)
+def run_with(ctx, variables, *args):
+    """The tool with variables set in its environment. Wine sets TMP and TEMP from its
+    prefix whatever the caller's environment says, so under Wine a shell sets them."""
+    if ctx.emulator:
+        sets = "&& ".join("set %s=%s" % item for item in variables.items())
+        tool = "Z:" + os.path.abspath(ctx.tool).replace("/", "\\")
+        command = ctx.emulator + ["cmd", "/c", sets + "&& " + tool + " " + " ".join(args)]
+        env = os.environ
+    else:
+        command = [ctx.tool] + list(args)
+        env = dict(os.environ, **variables)
+    with open(ctx.temp("run-out"), "w+b") as out, open(ctx.temp("run-err"), "w+b") as err:
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                              env=env, timeout=120)
+        out.seek(0)
+        err.seek(0)
+        stdout, stderr = out.read(), err.read().decode("utf-8", "replace")
+    check(done.returncode == 0, "tavilon-info %s: exit %d, %s"
+          % (" ".join(args), done.returncode, stderr))
+    return stdout
 
-    output = n.at("o")
-    rc, stdout, err = ctx.run("--machine", n.arg(machine), "-o", n.arg(output))
-    check(rc == 0 and stdout == b"", "%s: -o: exit %d, %s" % (n.name, rc, err))
-    with open(output, "rb") as f:
-        check(f.read() == baseline, "%s: -o holds another text" % n.name)
 
-    log = n.at("l")
-    ctx.run_ok("--machine", n.arg(machine), "--log", n.arg(log))
-    with open(log, "rb") as f:
+def sources(ctx, n, baseline):
+    want, _ = ctx.run_ok(*n.plain)
+    got, _ = ctx.run_ok(*n.sources)
+    check(got == want, "the sources under Japanese names give another tree")
+
+
+def machine(ctx, n, baseline):
+    got, _ = ctx.run_ok("--machine", n.arg(n.machine))
+    check(got == baseline, "--machine gives another tree")
+
+
+def output(ctx, n, baseline):
+    path = n.output("o")
+    rc, stdout, err = ctx.run("--machine", n.arg(n.machine), "-o", n.arg(path))
+    check(rc == 0 and stdout == b"", "-o: exit %d, %s" % (rc, err))
+    with open(path, "rb") as f:
+        check(f.read() == baseline, "-o holds another text")
+
+
+def log(ctx, n, baseline):
+    path = n.output("l")
+    ctx.run_ok("--machine", n.arg(n.machine), "--log", n.arg(path))
+    with open(path, "rb") as f:
         lines = f.read().decode("cp932").splitlines()
     check(lines[:1] == ["TAVILON.DLL Start DLL"] and lines[-1:] == ["GELMOSK.DLL Clear All Memory"],
-          "%s: --log holds %r" % (n.name, lines[:3]))
-
-    captured = n.at("c")
-    ctx.run_ok("capture", n.arg(captured), *files)
-    check("smbios.bin" in os.listdir(captured), "%s: capture wrote %s" % (n.name,
-                                                                        os.listdir(captured)))
-    got, _ = ctx.run_ok("--machine", n.arg(captured))
-    check(got == want, "%s: the capture replays another tree" % n.name)
-    made = [smbios, wmi, bios, machine, output, log, captured] + files[7:8]
-    stray = sorted(set(os.listdir(n.folder)) - {os.path.basename(p) for p in made})
-    check(stray == [], "%s: files left beside the outputs: %s" % (n.name, stray))
-    return smbios
+          "--log holds %r" % lines[:3])
 
 
-def file_runs(ctx, n, smbios):
-    """file, drivers, drive and hexdump on Win32 paths whose last byte may be 5C."""
-    inside = n.at("f")
+def capture(ctx, n, baseline):
+    folder = n.output("c")
+    ctx.run_ok("capture", n.arg(folder), *n.sources)
+    check("smbios.bin" in os.listdir(folder), "capture wrote %s" % os.listdir(folder))
+    want, _ = ctx.run_ok(*n.plain)
+    got, _ = ctx.run_ok("--machine", n.arg(folder))
+    check(got == want, "the capture replays another tree")
+
+
+def nothing_stray(ctx, n, baseline):
+    stray = sorted(set(os.listdir(n.folder)) - n.made)
+    check(stray == [], "files left beside the outputs: %s" % stray)
+
+
+def file_listing(ctx, n, baseline):
+    """file on a folder whose last byte is 5C lists what is in it, not what begins with
+    its name beside it."""
+    inside = n.output("f")
     os.makedirs(inside)
     write(os.path.join(inside, n.name), b"in the folder\n")
-    write(inside + "a.txt", b"beside the folder\n")  # the name of the folder and more
+    write(inside + "a.txt", b"beside the folder\n")
+    n.made.add(os.path.basename(inside) + "a.txt")
     out, _ = ctx.run_ok("file", "--format", "json", n.win32(inside), *n.drive)
     paths = [e["path"] for e in json.loads(out.decode("utf-8"))]
-    check(paths == [n.win32(os.path.join(inside, n.name))],
-          "%s: file lists %s" % (n.name, paths))
+    check(paths == [n.win32(os.path.join(inside, n.name))], "file lists %s" % paths)
 
-    out, _ = ctx.run_ok("drivers", "--format", "json", n.win32(smbios), *n.drive)
+
+def drivers(ctx, n, baseline):
+    out, _ = ctx.run_ok("drivers", "--format", "json", n.win32(n.smbios), *n.drive)
     tree = json.loads(out.decode("utf-8"))
     rows = [(c["name"], c["value"]) for c in tree["children"]]
-    check(rows == [(n.win32(smbios), "")], "%s: drivers finds %s" % (n.name, rows))
+    check(rows == [(n.win32(n.smbios), "")], "drivers finds %s" % rows)
 
+
+def drive(ctx, n, baseline):
     out, _ = ctx.run_ok("drive", "--format", "json", n.win32(n.folder) + "\\", *n.drive)
     roots = [r["root"] for r in json.loads(out.decode("utf-8"))]
-    check(len(roots) == 1, "%s: drive answers %s" % (n.name, roots))
+    check(len(roots) == 1, "drive answers %s" % roots)
 
-    out, _ = ctx.run_ok("hexdump", n.arg(smbios), "--count", "64")
+
+def hexdump(ctx, n, baseline):
+    out, _ = ctx.run_ok("hexdump", n.arg(n.smbios), "--count", "64")
     want, _ = ctx.run_ok("hexdump", ctx.path(os.path.join(ctx.samples, "smbios.bin")),
                          "--count", "64")
-    check(out == want, "%s: hexdump shows other bytes" % n.name)
+    check(out == want, "hexdump shows other bytes")
 
-    dump = copy(os.path.join(ctx.source, "tests", "data", "cpuid", CPUID_DUMP), n.at("u"))
+
+def cpuid(ctx, n, baseline):
+    recorded = os.path.join(ctx.source, "tests", "data", "cpuid", CPUID_DUMP)
+    dump = copy(recorded, n.output("u"))
     out, _ = ctx.run_ok("cpu", "--format", "json", "--cpuid", n.arg(dump))
-    want, _ = ctx.run_ok("cpu", "--format", "json", "--cpuid",
-                         ctx.path(os.path.join(ctx.source, "tests", "data", "cpuid",
-                                               CPUID_DUMP)))
-    check(out == want, "%s: cpu --cpuid reads another dump" % n.name)
+    want, _ = ctx.run_ok("cpu", "--format", "json", "--cpuid", ctx.path(recorded))
+    check(out == want, "cpu --cpuid reads another dump")
 
 
-def expand_runs(ctx, n, registry):
+def expand(ctx, n, registry):
     """$(ENV_...), $(INIEX_...) and $(REG_...) with Japanese values, files, sections, keys
     and value names; a section or key whose bytes differ only in the case of a second byte
     is another name."""
     value = "C:\\" + n.name + "\\" + n.name
-    env = dict(os.environ, TAVILON_JP_VALUE=value)
-    ini = n.at("i")
+    ini = n.output("i")
     decoy = swapped(n.name)
-    text = b""
-    if decoy != n.name.encode("cp932"):
-        text += b"[" + decoy + b"]\r\n" + decoy + b"=wrong section\r\n"
-    text += ("[%s]\r\n" % n.name).encode("cp932")
-    if decoy != n.name.encode("cp932"):
+    plain = n.name.encode("cp932")
+    text = b"[" + decoy + b"]\r\n" + decoy + b"=wrong section\r\n" if decoy != plain else b""
+    text += b"[" + plain + b"]\r\n"
+    if decoy != plain:
         text += decoy + b"=wrong key\r\n"
-    text += ("%s=%s\r\n" % (n.name, value)).encode("cp932")
+    text += plain + b"=" + value.encode("cp932") + b"\r\n"
     write(ini, text)
     texts = ["$(ENV_TAVILON_JP_VALUE)", "$(ENV_TAVILON_JP_VALUE)\\x",
              "$(INIEX_#_%s#%s#%s)" % (n.win32(ini), n.name, n.name),
              "$(REG_HKLM_%s\\%s_%s)" % (REG_KEY, n.name, n.name)]
-    command = ctx.emulator + [ctx.tool, "expand", "--format", "json", *texts, *n.drive,
-                              *registry]
-    done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, env=env,
-                          timeout=120)
-    check(done.returncode == 0, "%s: expand: exit %d, %s"
-          % (n.name, done.returncode, done.stderr.decode("utf-8", "replace")))
-    got = [e["expanded"] for e in json.loads(done.stdout.decode("utf-8"))]
-    check(got == [value, value + "\\x", value, value], "%s: expand answers %s" % (n.name, got))
+    out = run_with(ctx, {"TAVILON_JP_VALUE": value}, "expand", "--format", "json", *texts,
+                   *n.drive, *registry)
+    got = [e["expanded"] for e in json.loads(out.decode("utf-8"))]
+    check(got == [value, value + "\\x", value, value], "expand answers %s" % got)
 
 
-def registry_source(ctx, tmp):
+def os_folders(ctx, n, registry):
+    """os: the temporary folder from TMP; on Linux also the Windows folder from the
+    registry store (a SystemRoot whose last byte is 5C)."""
+    tmp = "C:\\" + n.name + "\\" + n.name
+    extra = []
+    if ctx.platform == "posix":
+        reg = write(n.output("os"),
+                    ("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\"
+                     "CurrentVersion]\r\n\"SystemRoot\"=\"C:\\\\%s\\\\\"\r\n" % n.name)
+                    .encode("cp932"))
+        extra = ["--registry", reg]
+    out = run_with(ctx, {"TMP": tmp, "TEMP": tmp}, "os", "--format", "json", *extra)
+    doc = json.loads(out.decode("utf-8"))
+    check(doc["temp_directory"] == tmp + "\\", "the temporary folder %r" % doc["temp_directory"])
+    if ctx.platform == "posix":
+        check(doc["windows_directory"] == "C:\\" + n.name and
+              doc["system_directory"] == "C:\\" + n.name + "\\system32",
+              "the folders %r, %r" % (doc["windows_directory"], doc["system_directory"]))
+
+
+def model(ctx, n, registry):
+    """model (Linux): --machine DIR under a Japanese name is drive C:."""
+    folder = n.output("q")
+    os.makedirs(os.path.join(folder, "qjuty"))
+    write(os.path.join(folder, "qjuty", "model.rdx"), b"KV7A24\r\n")
+    out, _ = ctx.run_ok("model", "--format", "json", "--machine", n.arg(folder))
+    answer = json.loads(out.decode("utf-8"))
+    check(answer["found"] is True and answer["key"] == "KV7A24", "model %r" % answer)
+
+
+def registry_source(ctx):
     """The registry values that $(REG_...) reads: a .reg file on Linux, the system registry
     of the Wine prefix on Windows. Answers the tool's arguments and a clean-up."""
-    lines = ["REGEDIT4", ""]
-    lines.append("[HKEY_LOCAL_MACHINE\\%s]" % REG_KEY)
-    lines.append("")
+    lines = ["REGEDIT4", "", "[HKEY_LOCAL_MACHINE\\%s]" % REG_KEY, ""]
     for name in NAMES:
         lines += ["[HKEY_LOCAL_MACHINE\\%s\\%s]" % (REG_KEY, name),
                   "\"%s\"=\"%s\"" % (name, ("C:\\" + name + "\\" + name).replace("\\", "\\\\")),
                   ""]
-    text = "\r\n".join(lines).encode("cp932")
+    path = write(ctx.temp("names.reg"), "\r\n".join(lines).encode("cp932"))
     if ctx.platform == "posix":
-        return ["--registry", write(os.path.join(tmp, "names.reg"), text)], lambda: None
-    path = write(os.path.join(tmp, "names.reg"), text)
+        return ["--registry", path], lambda: None
     wine = ctx.emulator[:1]
     subprocess.run(wine + ["regedit", "/S", "Z:" + path.replace("/", "\\")],
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -193,59 +258,29 @@ def registry_source(ctx, tmp):
     return [], remove
 
 
-def os_runs(ctx, n):
-    """os: the temporary folder from TMP; on Linux also the Windows folder from the
-    registry store (a SystemRoot whose last byte is 5C)."""
-    tmp = "C:\\" + n.name + "\\" + n.name
-    command = ctx.emulator + [ctx.tool, "os", "--format", "json"]
-    extra = []
-    if ctx.platform == "posix":
-        reg = write(n.at("os") + ".reg",
-                    ("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\"
-                     "CurrentVersion]\r\n\"SystemRoot\"=\"C:\\\\%s\\\\\"\r\n" % n.name)
-                    .encode("cp932"))
-        extra = ["--registry", reg]
-    env = dict(os.environ, TMP=tmp, TEMP=tmp)
-    done = subprocess.run(command + extra, stdin=subprocess.DEVNULL, capture_output=True,
-                          env=env, timeout=120)
-    check(done.returncode == 0, "%s: os: %s" % (n.name, done.stderr.decode("utf-8", "replace")))
-    doc = json.loads(done.stdout.decode("utf-8"))
-    check(doc["temp_directory"] == tmp + "\\", "%s: the temporary folder %r"
-          % (n.name, doc["temp_directory"]))
-    if ctx.platform == "posix":
-        check(doc["windows_directory"] == "C:\\" + n.name and
-              doc["system_directory"] == "C:\\" + n.name + "\\system32",
-              "%s: the folders %r, %r" % (n.name, doc["windows_directory"],
-                                          doc["system_directory"]))
-
-
-def model_runs(ctx, n):
-    """model (Linux): --machine DIR under a Japanese name is drive C:."""
-    machine = n.at("q")
-    os.makedirs(os.path.join(machine, "qjuty"))
-    write(os.path.join(machine, "qjuty", "model.rdx"), b"KV7A24\r\n")
-    out, _ = ctx.run_ok("model", "--format", "json", "--machine", n.arg(machine))
-    answer = json.loads(out.decode("utf-8"))
-    check(answer["found"] is True and answer["key"] == "KV7A24", "%s: model %r"
-          % (n.name, answer))
+# Every command and option that takes a path or a name, one step each.
+TREE_STEPS = [sources, machine, output, log, capture, file_listing, drivers, drive, hexdump,
+              cpuid]
+NAME_STEPS = [expand, os_folders]
+POSIX_STEPS = [model]  # model takes no path on Windows, where c:\qjuty is the system's
 
 
 def case_japanese_names(ctx):
     baseline, _ = ctx.run_ok(*sample_args(ctx))
-    registry, remove = registry_source(ctx, ctx.tmp)
+    registry, remove = registry_source(ctx)
     failures = []
     try:
         for index, name in enumerate(NAMES):
             n = Names(ctx, index, name)
-            steps = [lambda: file_runs(ctx, n, tree_runs(ctx, n, baseline)),
-                     lambda: expand_runs(ctx, n, registry), lambda: os_runs(ctx, n)]
-            if ctx.platform == "posix":
-                steps.append(lambda: model_runs(ctx, n))
-            for step in steps:  # every step of every name, each failure told
+            steps = [(step, baseline) for step in TREE_STEPS]
+            steps += [(step, registry) for step in
+                      NAME_STEPS + (POSIX_STEPS if ctx.platform == "posix" else [])]
+            steps.append((nothing_stray, baseline))
+            for step, extra in steps:  # every step of every name, each failure told
                 try:
-                    step()
+                    step(ctx, n, extra)
                 except Failure as e:
-                    failures.append(str(e))
+                    failures.append("%s %s: %s" % (name, step.__name__, e))
     finally:
         remove()
     check(not failures, "\n".join(failures))

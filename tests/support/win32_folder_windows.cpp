@@ -1,3 +1,4 @@
+#include "tav/platform.h"
 #include "tests/support/test_files.h"
 #include "tests/support/win32_folder.h"
 
@@ -13,3 +14,13 @@ Win32Folder::~Win32Folder() { RemovePath(host_); }
 std::string Win32Folder::Host(const std::string& relative) const { return win32_ + relative; }
 
 std::string Win32Folder::Win32(const std::string& relative) const { return win32_ + relative; }
+
+std::string HostRelative(const std::string& relative) { return relative; }
+
+void Win32Folder::MakeFolder(const std::string& relative) const {
+  CreateDirectoryA(Win32(relative).c_str(), nullptr);
+}
+
+void Win32Folder::Put(const std::string& relative, const std::string& bytes) const {
+  WriteFileBytes(Win32(relative), bytes);  // the C runtime opens it by its code-page name
+}

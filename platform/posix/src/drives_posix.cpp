@@ -118,8 +118,11 @@ bool ResolveWin32Path(const char* path, ResolvedPath* out) {
   std::string exact = root;
   for (const std::string& part : parts) exact = Join(exact, part);
   struct stat whole;
+  // A separator at the end names a folder: the host path keeps it, so that a file there
+  // is not found (ENOTDIR, ERROR_PATH_NOT_FOUND).
+  const std::string end = !parts.empty() && win32path::EndsWithSeparator(text) ? "/" : "";
   if (!parts.empty() && lstat(exact.c_str(), &whole) == 0) {
-    out->host = exact;
+    out->host = exact + end;
     return true;
   }
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -130,7 +133,7 @@ bool ResolveWin32Path(const char* path, ResolvedPath* out) {
     }
     host = Join(host, found);
   }
-  out->host = host;
+  out->host = host + end;
   return true;
 }
 

@@ -17,9 +17,13 @@
 namespace {
 
 // A module name as the A calls take it (code page) in the host's form: UTF-8, '/' between
-// folders. The separators are replaced after the conversion, where no second byte of a
-// character can be taken for one.
+// folders. A path on a drive goes through the drive map; any other keeps its folders, the
+// separators replaced after the conversion, where no second byte of a character can be
+// taken for one.
 std::string HostName(const char* name) {
+  ResolvedPath resolved;
+  if (IsDriveLetter(name[0]) && name[1] == ':' && ResolveWin32Path(name, &resolved))
+    return resolved.host;
   std::string s = AnsiToUtf8(name);
   for (char& c : s)
     if (c == '\\') c = '/';

@@ -1,4 +1,5 @@
 #include "tav/platform.h"
+#include "tav/win32_path.h"
 #include "tests/support/test_files.h"
 #include "tests/support/win32_folder.h"
 
@@ -6,7 +7,7 @@ Win32Folder::Win32Folder() : host_(MakeTempDir("win32")) {
   win32_ = host_;
   for (char& c : win32_)
     if (c == '/') c = '\\';
-  if (win32_.empty() || win32_.back() != '\\') win32_ += '\\';
+  if (!win32path::EndsWithSeparator(win32_)) win32_ += '\\';
 }
 
 Win32Folder::~Win32Folder() { RemovePath(host_); }

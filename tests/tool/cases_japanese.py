@@ -240,9 +240,17 @@ def registry_source(ctx):
     of the Wine prefix on Windows. Answers the tool's arguments and a clean-up."""
     lines = ["REGEDIT4", "", "[HKEY_LOCAL_MACHINE\\%s]" % REG_KEY, ""]
     for name in NAMES:
-        lines += ["[HKEY_LOCAL_MACHINE\\%s\\%s]" % (REG_KEY, name),
-                  "\"%s\"=\"%s\"" % (name, ("C:\\" + name + "\\" + name).replace("\\", "\\\\")),
-                  ""]
+        # A key and a value whose bytes differ only in the case of a second byte come
+        # first: another name, never the one asked for.
+        decoy = swapped(name).decode("cp932")
+        if decoy != name:
+            lines += ["[HKEY_LOCAL_MACHINE\\%s\\%s]" % (REG_KEY, decoy),
+                      "\"%s\"=\"wrong key\"" % name, ""]
+        lines.append("[HKEY_LOCAL_MACHINE\\%s\\%s]" % (REG_KEY, name))
+        if decoy != name:
+            lines.append("\"%s\"=\"wrong value\"" % decoy)
+        value = ("C:\\" + name + "\\" + name).replace("\\", "\\\\")
+        lines += ["\"%s\"=\"%s\"" % (name, value), ""]
     path = write(ctx.temp("names.reg"), "\r\n".join(lines).encode("cp932"))
     if ctx.platform == "posix":
         return ["--registry", path], lambda: None

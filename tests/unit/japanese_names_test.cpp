@@ -235,6 +235,7 @@ TEST_F(JapaneseFiles, FindSplitsAtTheLastSeparatorCharacter) {
       {HYO, {HYO "/"}, 0},
       {HYO "\\", {}, ERROR_FILE_NOT_FOUND},
       {CHI ".txt", {}, ERROR_FILE_NOT_FOUND},
+      {A ".txt", {}, ERROR_FILE_NOT_FOUND},  // ヂ.txt with its second byte in capitals
       {DI ".TXT", {DI ".txt"}, 0},
       {HYO ".TXT", {HYO ".txt"}, 0},
   };

@@ -17,13 +17,14 @@
 namespace {
 
 // A module name as the A calls take it (code page) in the host's form: UTF-8, '/' between
-// folders. A path on a drive goes through the drive map; any other keeps its folders, the
-// separators replaced after the conversion, where no second byte of a character can be
-// taken for one.
+// folders. A path on a drive goes through the drive map ("" for a drive that is not
+// there); any other keeps its folders, the separators replaced after the conversion,
+// where no second byte of a character can be taken for one.
 std::string HostName(const char* name) {
-  ResolvedPath resolved;
-  if (IsDriveLetter(name[0]) && name[1] == ':' && ResolveWin32Path(name, &resolved))
-    return resolved.host;
+  if (IsDriveLetter(name[0]) && name[1] == ':') {
+    ResolvedPath resolved;
+    return ResolveWin32Path(name, &resolved) ? resolved.host : std::string();
+  }
   std::string s = AnsiToUtf8(name);
   for (char& c : s)
     if (c == '\\') c = '/';
@@ -124,7 +125,12 @@ void* Locate(LPCSTR name, DWORD flags) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  std::string file = WithDefaultExtension(HostName(name));
+  const std::string host = HostName(name);
+  if (host.empty()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  std::string file = WithDefaultExtension(host);
   void* handle = nullptr;
   if (HasSeparator(name)) {
     std::string path = ResolvePath(file);
@@ -210,7 +216,12 @@ HMODULE GetModuleHandleA(LPCSTR name) {
     return nullptr;
   }
   // Only modules in memory: by their base name, or by their path.
-  const std::string file = WithDefaultExtension(HostName(name));
+  const std::string host = HostName(name);
+  if (host.empty()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  const std::string file = WithDefaultExtension(host);
   std::string loaded;
   if (HasSeparator(name)) {
     loaded = ResolvePath(file);

@@ -162,9 +162,10 @@ def drivers(ctx, n, baseline):
 
 
 def drive(ctx, n, baseline):
-    out, _ = ctx.run_ok("drive", "--format", "json", n.win32(n.folder) + "\\", *n.drive)
-    roots = [r["root"] for r in json.loads(out.decode("utf-8"))]
-    check(len(roots) == 1, "drive answers %s" % roots)
+    root = n.win32(n.folder) + "\\"
+    out, _ = ctx.run_ok("drive", "--format", "json", root, *n.drive)
+    answers = [(r["root"], r["total_mb"] > 0) for r in json.loads(out.decode("utf-8"))]
+    check(answers == [(root, True)], "drive answers %s" % answers)
 
 
 def hexdump(ctx, n, baseline):

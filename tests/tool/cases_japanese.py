@@ -154,6 +154,14 @@ def file_listing(ctx, n, baseline):
     check(paths == [n.win32(os.path.join(inside, n.name))], "file lists %s" % paths)
 
 
+def drive_map(ctx, n, registry):
+    """--drive (Linux): a drive letter for a folder under a Japanese name."""
+    name = "Q:\\" + os.path.basename(n.smbios)
+    out, _ = ctx.run_ok("file", "--format", "json", name, "--drive", "Q=" + n.folder)
+    found = [(e["path"], e["exists"], e["size"]) for e in json.loads(out.decode("utf-8"))]
+    check(found == [(name, True, os.path.getsize(n.smbios))], "--drive: file finds %s" % found)
+
+
 def drivers(ctx, n, baseline):
     out, _ = ctx.run_ok("drivers", "--format", "json", n.win32(n.smbios), *n.drive)
     tree = json.loads(out.decode("utf-8"))
@@ -271,7 +279,8 @@ def registry_source(ctx):
 TREE_STEPS = [sources, machine, output, log, capture, file_listing, drivers, drive, hexdump,
               cpuid]
 NAME_STEPS = [expand, os_folders]
-POSIX_STEPS = [model]  # model takes no path on Windows, where c:\qjuty is the system's
+# Linux only: Windows has its own drives, and model then reads the system's c:\qjuty.
+POSIX_STEPS = [drive_map, model]
 
 
 def case_japanese_names(ctx):

@@ -116,10 +116,10 @@ void ImagePathEntry(CInfoItem* parent, std::string entry, const std::string& win
   if (!entry.empty() && entry[0] == '\\') entry.erase(0, 1);
   size_t root = FindText(entry, "SystemRoot\\");
   if (root != std::string::npos) entry.erase(0, root + 11);
-  char expanded[kPathCapacity] = {0};
-  DWORD n = ExpandEnvironmentStringsA(entry.c_str(), expanded, kPathCapacity);
+  std::string expanded;
   // An expansion that does not fit would search a cut path: the entry is left out.
-  if (n == 0 || n > kPathCapacity) return;
+  if (!ExpandEnvironmentText(entry.c_str(), &expanded) || expanded.size() >= kPathCapacity)
+    return;
   entry = expanded;
 
   std::string directory;  // stays empty for a path with a drive

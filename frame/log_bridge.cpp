@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tav/platform.h"
+#include "tav/win32_path.h"
 
 namespace {
 
@@ -11,10 +12,8 @@ typedef void(TAV_CDECL* TextLogExport)(const char* text);
 typedef void(TAV_CDECL* ValueLogExport)(uint32_t value);
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t cut = path.find_last_of("\\/");
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
+// The folder of a code-page path with its closing separator, "" when it names none.
+std::string FolderOf(const std::string& path) { return std::string(win32path::FolderOf(path)); }
 
 // Host modules come only from the folder of the host program and the system folder,
 // never from the current directory or PATH, where a planted file would run in the host.

@@ -28,7 +28,9 @@ void SetUpFixtures() {
   const std::string folder = dir;
   WriteText(
       folder + "/app.ini",
-      "[Main]\r\nDir=C:\\Apps\\X\r\nSerial=A-B-C\r\nSelf=$(INIEX_|_F:\\app.ini|Main|Self)x\r\n");
+      "[Main]\r\nDir=C:\\Apps\\X\r\nSerial=A-B-C\r\nSelf=$(INIEX_|_F:\\app.ini|Main|Self)x\r\n"
+      // Code page 932 names whose second bytes are 5C and a letter: [表], ソ=, ヂ=.
+      "[\x95\x5C]\r\n\x83\x5C=\x95\x5C\x8E\xA6\r\n\x83\x61=F:\\\x83\x5C\r\n");
   WriteText(
       folder + "/fixture.reg",
       "REGEDIT4\r\n\r\n"
@@ -56,6 +58,7 @@ void SetUpFixtures() {
   }
   setenv("TAVILON_DRIVES", ("F=" + folder).c_str(), 1);
   setenv("FUZZTEMP", "C:\\T", 1);
+  setenv("FUZZJP", "C:\\\xe8\xa1\xa8\xe7\xa4\xba\xe3\x82\xbd", 1);  // C:\表示ソ, UTF-8 on the host
   setenv("FUZZLOOP", "$(ENV_FUZZLOOP)$(ENV_FUZZLOOP)", 1);
   setenv("FUZZLONG", std::string(600, 'L').c_str(), 1);
   setenv("TMP", std::string(300, 'T').c_str(), 1);  // GetTempPathA fails: too long

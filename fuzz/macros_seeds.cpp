@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
       "$(INIEX_|_F:\\app.ini|Main|Missing|<EMPTY>)",
       "$(REG_HKLM_no_close",
       "\x81$(WINDIR)\x83\x5F$(REG_HKLM_SOFTWARE\\Fuzz\x83\x5F_Serial)",
+      "$(INIEX_|_F:\\app.ini|\x95\x5C|\x83\x5C)$(INIEX_|_$(INIEX_|_F:\\app.ini|\x95\x5C|\x83\x61)"
+      "\\..\\app.ini|Main|Dir)",
+      "$(ENV_FUZZJP)\\\x83\x5C$(WINTMP)",
   };
   SeedFolder folder("macros_seeds", argv[1]);
   for (size_t i = 0; i < seeds.size(); ++i) folder.Write("seed-" + std::to_string(i), seeds[i]);

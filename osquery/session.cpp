@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "items/labels.h"
 #include "osquery/os_version.h"
@@ -69,14 +70,33 @@ uint32_t GetWindowsDir(char* buffer, uint32_t size) {
   if (!buffer || size == 0) return GetWindowsDirectoryA(nullptr, 0);
   UINT result = GetWindowsDirectoryA(buffer, size);
   if (result == 0 || result >= size || !IsTerminalServer()) return result;
-  char expanded[MAX_PATH + 1];
-  DWORD n = ExpandEnvironmentStringsA("%windir%", expanded, sizeof expanded);
+  std::string expanded;
   // Only a real expansion replaces the folder: an unset variable stays "%windir%".
-  if (n == 0 || n > sizeof expanded || n > size || expanded[0] == '%' || expanded[0] == '\0') {
+  if (!ExpandEnvironmentText("%windir%", &expanded) || expanded.empty() ||
+      expanded[0] == '%' || expanded.size() > MAX_PATH || expanded.size() + 1 > size) {
     return result;
   }
-  memcpy(buffer, expanded, n);
-  return n - 1;
+  memcpy(buffer, expanded.c_str(), expanded.size() + 1);
+  return static_cast<uint32_t>(expanded.size());
+}
+
+bool ExpandEnvironmentText(const char* source, std::string* text) {
+  DWORD n = ExpandEnvironmentStringsA(source, nullptr, 0);
+  // A second look when the environment grew in between; the environment is bounded.
+  for (int attempt = 0; attempt < 2 && n > 0 && n < 0x10000000u; ++attempt) {
+    // Two bytes for every character counted: room whichever way the answer counts.
+    std::vector<char> buffer(static_cast<size_t>(n) * 2 + 1, '\0');
+    const DWORD m = ExpandEnvironmentStringsA(source, buffer.data(),
+                                              static_cast<DWORD>(buffer.size()));
+    if (m == 0) return false;
+    const size_t length = strnlen(buffer.data(), buffer.size());
+    if (m <= n && length < buffer.size()) {
+      text->assign(buffer.data(), length);
+      return true;
+    }
+    n = m;
+  }
+  return false;
 }
 
 char* FormatLastError(char* buffer, uint32_t size) {

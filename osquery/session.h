@@ -2,6 +2,7 @@
 // 4.0 terminal server, the Windows folder, system message texts, string-table texts.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // 1 when CLIENTNAME is set and differs from COMPUTERNAME (trailing blanks and case aside).
 // A value that does not fit the 256-character buffer counts as not set.
@@ -15,6 +16,10 @@ int IsTerminalServer();
 // nothing). On a terminal server the expansion of %windir% takes its place when it gives
 // a path that fits.
 uint32_t GetWindowsDir(char* buffer, uint32_t size);
+// The system's expansion of the %NAME% references of source (code page 932 both); false
+// when the call fails. Systems count the call's answer in characters or in bytes, so the
+// text is expanded into room for either and taken up to its NUL.
+bool ExpandEnvironmentText(const char* source, std::string* text);
 // The system's message text of the thread's last error, cut to size - 1 and terminated
 // (the empty text when there is none; size 0 writes nothing). Answers buffer.
 char* FormatLastError(char* buffer, uint32_t size);

@@ -7,6 +7,7 @@
 #include "osquery/registry_text.h"
 #include "osquery/session.h"
 #include "tav/platform.h"
+#include "tav/win32_path.h"
 #include "textcodec/dbcs.h"
 #include "textcodec/escape_codec.h"
 
@@ -133,21 +134,16 @@ std::string TempDirText() {
   const DWORD n = GetTempPathA(sizeof buffer, buffer);
   if (n == 0 || n >= sizeof buffer) return std::string();
   std::string path(buffer, n);
-  if (!path.empty() && path.back() == '\\') path.pop_back();
+  if (win32path::EndsWithSeparator(path)) path.pop_back();  // '\' is one byte
   return path;
 }
 
 std::string EnvironmentText(const std::string& name) {
   const std::string source = "%" + name + "%";
-  char buffer[MAX_PATH + 1];
-  const DWORD n = ExpandEnvironmentStringsA(source.c_str(), buffer, sizeof buffer);
-  if (n > 0 && n <= sizeof buffer) return Cut(std::string(buffer, n - 1));
-  if (n == 0) return source;
-  // Longer than the buffer: the whole expansion, cut like every other replacement.
-  std::vector<char> large(n);
-  const DWORD m = ExpandEnvironmentStringsA(source.c_str(), large.data(), n);
-  if (m == 0 || m > n) return Cut(source);
-  return Cut(std::string(large.data(), m - 1));
+  std::string text;
+  if (!ExpandEnvironmentText(source.c_str(), &text)) return source;
+  // However long, the whole expansion, cut like every other replacement.
+  return Cut(text);
 }
 
 struct Opener {

@@ -18,6 +18,7 @@
 #include "host/info/platform.h"
 #include "host/lib/text_convert.h"
 #include "tav/platform.h"
+#include "tav/win32_path.h"
 
 namespace {
 
@@ -160,14 +161,13 @@ std::vector<std::string> ExpandFileArguments(const std::vector<std::string>& pat
       files.push_back(path);
       continue;
     }
-    // A name joins the folder with the separator the user's path shows ('/' when it holds
-    // no backslash), or the system's own.
-    const bool ends = !path.empty() && (path.back() == '\\' || path.back() == '/');
-    const bool slashes = path.find('/') != std::string::npos;
-    const char separator = path.find('\\') != std::string::npos ? '\\'
-                           : slashes                               ? '/'
-                                                                   : PreferredPathSeparator();
-    const std::string folder = ends ? path : path + separator;
+    // path is a code-page text ("C:\\x\\表" ends in the byte 5C but not in a separator). A
+    // name joins the folder with the separator the user's path shows ('/' when it holds no
+    // backslash), or the system's own.
+    const bool backslash = win32path::FindChar(path, "\\") != win32path::npos;
+    const bool slash = win32path::FindChar(path, "/") != win32path::npos;
+    const char separator = backslash ? '\\' : slash ? '/' : PreferredPathSeparator();
+    const std::string folder = win32path::EndsWithSeparator(path) ? path : path + separator;
     std::vector<std::string> names;
     WIN32_FIND_DATAA data;
     HANDLE search = FindFirstFileA((folder + "*").c_str(), &data);

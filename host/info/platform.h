@@ -43,5 +43,11 @@ std::string CommandLineTextToAnsi(const std::string& text);
 // characters, anywhere else in UTF-8. false when the write failed.
 bool WriteReportText(FILE* stream, const std::string& text);
 
+// Sets (or, for null, unsets) a variable that the plug-in's platform layer and the log
+// module read, from a path as this program holds it: UTF-8 on Linux, where the variable
+// keeps the host's own text, the ANSI code page on Windows. Never through a conversion
+// from the code page, which would take UTF-8 bytes for code-page characters.
+void SetHostPathVariable(const char* name, const char* path);
+
 // Whether standard error is a terminal (a progress note is only worth showing there).
 bool StandardErrorIsTerminal();

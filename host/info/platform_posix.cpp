@@ -1,6 +1,7 @@
 // tavilon-info on Linux and other POSIX systems: the registry store of the platform layer
 // is fed from .reg files, the terminal takes UTF-8.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -26,7 +27,7 @@ bool UseRegistryFiles(const std::vector<std::string>& paths, std::string* error)
     }
     variable += (variable.empty() ? "" : ":") + path;
   }
-  SetEnvironmentVariableA("TAVILON_REGISTRY", variable.empty() ? nullptr : variable.c_str());
+  SetHostPathVariable("TAVILON_REGISTRY", variable.empty() ? nullptr : variable.c_str());
   ResetRegistryStore();
   // This program's own store: a capture exports from it without reading the files again.
   for (size_t i = 0; i < paths.size(); ++i) {
@@ -46,7 +47,7 @@ void UseDriveMap(const std::vector<std::string>& entries) {
     if (!map.empty()) map += ':';
     map += entry.substr(0, 2) + (ec ? entry.substr(2) : dir.string());
   }
-  SetEnvironmentVariableA("TAVILON_DRIVES", map.c_str());
+  SetHostPathVariable("TAVILON_DRIVES", map.c_str());
 }
 
 
@@ -68,3 +69,12 @@ bool WriteReportText(FILE* stream, const std::string& text) {
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 std::string CommandLineTextToAnsi(const std::string& text) { return Utf8ToItemText(text); }
+
+void SetHostPathVariable(const char* name, const char* path) {
+  // The layer reads these variables as host text (UTF-8), as they are set here.
+  if (path) {
+    setenv(name, path, 1);
+  } else {
+    unsetenv(name);
+  }
+}

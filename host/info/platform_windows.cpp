@@ -60,3 +60,7 @@ bool WriteReportText(FILE* stream, const std::string& text) {
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 std::string CommandLineTextToAnsi(const std::string& text) { return text; }
+
+void SetHostPathVariable(const char* name, const char* path) {
+  SetEnvironmentVariableA(name, path);  // code page 932 both
+}

@@ -87,7 +87,7 @@ class LogFile {
     if (kind == FileKind::kFolder) return false;
     if (kind == FileKind::kOther) {
       // A device or a pipe takes the lines as they come.
-      SetEnvironmentVariableA("TAVILON_LOG_FILE", AbsolutePath(path).c_str());
+      SetHostPathVariable("TAVILON_LOG_FILE", AbsolutePath(path).c_str());
       return true;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -95,7 +95,7 @@ class LogFile {
       if (FILE* f = CreateNewFile(candidate)) {
         fclose(f);
         temporary_ = candidate;
-        SetEnvironmentVariableA("TAVILON_LOG_FILE", AbsolutePath(candidate).c_str());
+        SetHostPathVariable("TAVILON_LOG_FILE", AbsolutePath(candidate).c_str());
         return true;
       }
     }

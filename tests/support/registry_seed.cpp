@@ -1,5 +1,6 @@
 #include "tests/support/registry_seed.h"
 
+#include "tav/win32_path.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ bool RegistrySeed::Apply(std::string* error) {
     std::string path;
     size_t from = 0;
     for (;;) {
-      size_t slash = e.key.find('\\', from);
+      size_t slash = win32path::FindChar(e.key, "\\", from);  // code page 932
       path = e.key.substr(0, slash);
       if (!KeyExists(path)) {
         bool known = false;

@@ -14,9 +14,13 @@ class Win32Folder {
   Win32Folder(const Win32Folder&) = delete;
   Win32Folder& operator=(const Win32Folder&) = delete;
 
-  // Where the test writes its fixtures.
+  // Where the test writes its fixtures. relative is a code-page text with '\' separators,
+  // as the Win32 calls take it.
   const std::string& host() const { return host_; }
   std::string Host(const std::string& relative) const;
+  // Makes a folder, or writes a file, at a path relative to the folder (a code-page text).
+  void MakeFolder(const std::string& relative) const;
+  void Put(const std::string& relative, const std::string& bytes) const;
   // The folder and a path inside it as the Win32 calls take them ('\' separators).
   const std::string& win32() const { return win32_; }
   std::string Win32(const std::string& relative) const;
@@ -26,3 +30,8 @@ class Win32Folder {
   std::string win32_;
   std::unique_ptr<ScopedDriveLetter> drive_;  // the native build's drive T:
 };
+
+// A relative Win32 path (code page 932, '\' separators) in the host's own form: on Linux
+// UTF-8 with '/', converted before the separators are replaced so that no second byte is
+// taken for one; on Windows the path itself.
+std::string HostRelative(const std::string& relative);

@@ -2,6 +2,7 @@
 
 #include "tav/platform.h"
 #include "tests/support/test_files.h"
+#include "tests/support/win32_folder.h"
 #include "tests/support/windows_tree.h"
 
 FixtureWindowsTree::FixtureWindowsTree() {
@@ -20,10 +21,7 @@ FixtureWindowsTree::~FixtureWindowsTree() {
 
 std::string FixtureWindowsTree::Host(const std::string& relative) const {
   // C:\Windows\... below the fixture folder, with the separators of the host.
-  std::string host = root_ + "/" + windows_.substr(3) + "/" + relative;
-  for (char& c : host)
-    if (c == '\\') c = '/';
-  return host;
+  return root_ + "/" + HostRelative(windows_.substr(3) + "\\" + relative);
 }
 
 std::string FixtureWindowsTree::Put(const std::string& relative, const std::string& bytes) {

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "tav/platform.h"
+#include "tav/win32_path.h"
 #include "tests/support/test_files.h"
 #include "tests/support/windows_tree.h"
 
@@ -20,8 +21,10 @@ std::string FixtureWindowsTree::Host(const std::string& relative) const {
 
 std::string FixtureWindowsTree::Put(const std::string& relative, const std::string& bytes) {
   std::string path = windows_ + "\\" + relative;
-  for (size_t i = windows_.size() + 1; i < path.size(); ++i)
-    if (path[i] == '\\') CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+  // Each folder on the way, at the separators of the code-page text.
+  for (size_t i = win32path::FindSeparator(path, windows_.size() + 1); i != win32path::npos;
+       i = win32path::FindSeparator(path, i + 1))
+    CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
   WriteFileBytes(path, bytes);
   files_.push_back(path);
   return path;

@@ -92,7 +92,7 @@ TEST(HostEnvironment, AnsiValuesAreUtf8OnTheHost) {
   EXPECT_STREQ(buffer, ansi);
   EXPECT_EQ(GetEnvironmentVariableA("TAVTESTWIDE", buffer, 5), 6u);
   char expanded[16];
-  EXPECT_EQ(ExpandEnvironmentStringsA("%tavtestwide%", expanded, sizeof expanded), 6u);
+  EXPECT_EQ(ExpandEnvironmentStringsA("%tavtestwide%", expanded, sizeof expanded), 4u);  // characters
   EXPECT_STREQ(expanded, ansi);
   unsetenv("TavTestWide");
 }

@@ -162,6 +162,11 @@ TEST_F(TerminalServer, GetWindowsDirTakesWindirOnlyWhenItExpandsToAPath) {
   EXPECT_EQ(GetWindowsDir(small, sizeof small), 8u);
   EXPECT_STREQ(small, "C:\\WINNT");
   EXPECT_EQ(ExpandMacros("$(WINDIR)\\x"), "C:\\Users\\me\\WINDOWS\\x");
+  // A Japanese folder: its bytes, not the characters the expansion counts.
+  setenv("windir", "C:\\\xe8\xa1\xa8\xe7\xa4\xba\xe3\x82\xbd", 1);  // C:\表示ソ (UTF-8)
+  EXPECT_EQ(GetWindowsDir(buffer, sizeof buffer), 9u);
+  EXPECT_STREQ(buffer, "C:\\\x95\x5C\x8E\xA6\x83\x5C");
+  unsetenv("windir");
 }
 
 TEST(FolderMacros, ProgramFilesAndCommonDocsByKeyAndValue) {

@@ -14,6 +14,7 @@
 #include "drive_map.h"
 #include "system_identity.h"
 #include "tav/platform.h"
+#include "tav/win32_path.h"
 
 namespace {
 
@@ -243,7 +244,8 @@ BOOL GetVolumeInformationA(LPCSTR root, LPSTR volumeName, DWORD volumeNameSize,
       if (n >= 2 && IsDriveLetter(root[0]) && root[1] == ':' && !HostFolder(root, &host) &&
           GetLastError() == ERROR_PATH_NOT_FOUND)
         return FALSE;
-      SetLastError(IsWin32Separator(root[n - 1]) ? ERROR_DIR_NOT_ROOT : ERROR_INVALID_NAME);
+      // A path that is no root: "C:\表" (whose last byte is 5C) is a name, "C:\表\" a folder.
+      SetLastError(win32path::EndsWithSeparator(root) ? ERROR_DIR_NOT_ROOT : ERROR_INVALID_NAME);
       return FALSE;
     }
     letter = static_cast<char>(root[0] >= 'a' ? root[0] - 'a' + 'A' : root[0]);

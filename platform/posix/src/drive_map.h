@@ -2,13 +2,16 @@
 #pragma once
 #include <string>
 
+#include "tav/win32_path.h"
+
 struct ResolvedPath {
   std::string host;            // the host path, UTF-8
   bool parentMissing = false;  // a folder on the way does not exist (ERROR_PATH_NOT_FOUND)
 };
 
-// '\' and '/' both separate the components of a Win32 path.
-inline bool IsWin32Separator(char c) { return c == '\\' || c == '/'; }
+// '\' and '/' both separate the components of a Win32 path; a code-page path is taken
+// apart by the character walk of tav/win32_path.h, never byte by byte.
+inline bool IsWin32Separator(char c) { return win32path::IsSeparator(c); }
 inline bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The host folder of a drive letter (C: is "/" unless mapped), or "" when the drive is not

@@ -15,6 +15,7 @@
 #include "ansi_text.h"
 #include "drive_map.h"
 #include "tav/platform.h"
+#include "tav/win32_path.h"
 
 namespace {
 
@@ -72,9 +73,11 @@ bool ResolveWin32Path(const char* path, ResolvedPath* out) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  const std::string text = AnsiToUtf8(path);
+  // The path is a code-page text, taken apart by characters; each name is then converted
+  // to the host's UTF-8.
+  const std::string_view text = path;
   size_t at = 0;
-  std::string root;
+  std::string root;  // UTF-8
   if (text.size() >= 2 && IsDriveLetter(text[0]) && text[1] == ':') {
     root = DriveRoot(text[0]);
     at = 2;
@@ -96,22 +99,18 @@ bool ResolveWin32Path(const char* path, ResolvedPath* out) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  std::vector<std::string> parts;
-  while (at <= text.size()) {
-    size_t end = at;
-    while (end < text.size() && !IsWin32Separator(text[end])) ++end;
-    std::string part = text.substr(at, end - at);
-    at = end + 1;
-    if (part.empty() || part == ".") continue;
+  std::vector<std::string> parts;  // UTF-8
+  for (const std::string& part : win32path::Components(text.substr(at))) {
+    if (part == ".") continue;
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
       continue;
     }
-    if (part.find_first_of("<>:\"|?*") != std::string::npos) {
+    if (win32path::FindChar(part, "<>:\"|?*") != win32path::npos) {
       SetLastError(ERROR_INVALID_NAME);
       return false;
     }
-    parts.push_back(part);
+    parts.push_back(AnsiToUtf8(part));
   }
   std::string host = root;
   // When the path exists exactly as written, every component is found as written: one
@@ -119,8 +118,11 @@ bool ResolveWin32Path(const char* path, ResolvedPath* out) {
   std::string exact = root;
   for (const std::string& part : parts) exact = Join(exact, part);
   struct stat whole;
+  // A separator at the end names a folder: the host path keeps it, so that a file there
+  // is not found (ENOTDIR, ERROR_PATH_NOT_FOUND).
+  const std::string end = !parts.empty() && win32path::EndsWithSeparator(text) ? "/" : "";
   if (!parts.empty() && lstat(exact.c_str(), &whole) == 0) {
-    out->host = exact;
+    out->host = exact + end;
     return true;
   }
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -131,7 +133,7 @@ bool ResolveWin32Path(const char* path, ResolvedPath* out) {
     }
     host = Join(host, found);
   }
-  out->host = host;
+  out->host = host + end;
   return true;
 }
 

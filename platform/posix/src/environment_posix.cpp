@@ -177,10 +177,32 @@ DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR target, DWORD size) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
-  const DWORD needed = static_cast<DWORD>(out.size + 1);
-  if (target && size >= needed) {
-    if (out.size) memcpy(target, out.data, out.size);
-    target[out.size] = '\0';
+  // As the system answers: the count of characters with the NUL (a double-byte character
+  // counts one), not of bytes. The expansion is cut to size - 1 characters and a NUL; when
+  // those bytes do not fit, the whole characters that fit are written without a NUL.
+  DWORD characters = 1;
+  size_t cut = out.size;  // bytes of the first size - 1 characters
+  for (size_t i = 0; i < out.size; ++characters) {
+    if (size > 0 && characters == size && cut == out.size) cut = i;
+    i += IsDBCSLeadByte(static_cast<BYTE>(out.data[i])) && i + 1 < out.size ? 2 : 1;
   }
-  return needed;
+  if (size == 0 || !target) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return characters;
+  }
+  if (cut + 1 <= size) {
+    if (cut) memcpy(target, out.data, cut);
+    target[cut] = '\0';
+    if (characters > size) SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return characters;
+  }
+  size_t fits = 0;
+  while (fits < cut) {
+    const size_t n = IsDBCSLeadByte(static_cast<BYTE>(out.data[fits])) && fits + 1 < cut ? 2 : 1;
+    if (fits + n > size) break;
+    fits += n;
+  }
+  if (fits) memcpy(target, out.data, fits);
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return characters;
 }

@@ -12,6 +12,7 @@
 #include "file_time.h"
 #include "handle_table.h"
 #include "tav/platform.h"
+#include "tav/win32_path.h"
 
 namespace {
 
@@ -47,6 +48,37 @@ bool Fill(Search& s, LPWIN32_FIND_DATAA data) {
   return false;
 }
 
+// Whether a name matches a pattern of '*' (any run of characters) and '?' (one
+// character), both code-page texts: characters are whole, letters A-Z match either case.
+// One step back to the last '*' on a mismatch keeps it within name x pattern steps.
+bool Matches(std::string_view name, std::string_view pattern) {
+  size_t n = 0, p = 0;
+  size_t starP = win32path::npos, starN = 0;
+  while (n < name.size()) {
+    const size_t nl = win32path::CharLength(name, n);
+    if (p < pattern.size()) {
+      const size_t pl = win32path::CharLength(pattern, p);
+      if (pl == 1 && pattern[p] == '*') {
+        starP = ++p;
+        starN = n;
+        continue;
+      }
+      if ((pl == 1 && pattern[p] == '?') ||
+          win32path::SameName(name.substr(n, nl), pattern.substr(p, pl))) {
+        n += nl;
+        p += pl;
+        continue;
+      }
+    }
+    if (starP == win32path::npos) return false;
+    p = starP;
+    starN += win32path::CharLength(name, starN);
+    n = starN;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
 }  // namespace
 
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
@@ -54,15 +86,13 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  std::string text = pattern;
-  size_t cut = text.find_last_of("\\/");
-  std::string folder = cut == std::string::npos ? std::string(".") : text.substr(0, cut + 1);
-  std::string last = cut == std::string::npos ? text : text.substr(cut + 1);
+  // The pattern is a code-page text: its folder ends at the last separator character.
+  const std::string text = pattern;
+  const std::string_view cut = win32path::FolderOf(text);
+  const std::string folder = cut.empty() ? std::string(".") : std::string(cut);
+  const std::string last(win32path::LastComponent(text));
   const bool all = last == "*" || last == "*.*";
-  if (!all && last.find_first_of("*?") != std::string::npos) {
-    SetLastError(ERROR_INVALID_NAME);
-    return INVALID_HANDLE_VALUE;
-  }
+  const bool wild = !all && win32path::FindChar(last, "*?") != win32path::npos;
   ResolvedPath resolved;
   if (!ResolveWin32Path(folder.c_str(), &resolved)) return INVALID_HANDLE_VALUE;
   DIR* dir = opendir(resolved.host.c_str());
@@ -72,10 +102,14 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
   }
   auto search = std::make_unique<Search>();
   search->folder = resolved.host;
-  // The name asked for, in the host's own characters: ASCII letters match in either case.
-  const std::string wanted = AnsiToUtf8(last);
+  // A plain name in the host's own characters (UTF-8): ASCII letters match in either case
+  // and every other character only itself, as in the code page. A pattern is matched
+  // against each name in the code page.
+  const std::string wanted = wild ? std::string() : AnsiToUtf8(last);
   while (struct dirent* e = readdir(dir)) {
-    if (all || strcasecmp(e->d_name, wanted.c_str()) == 0) search->names.push_back(e->d_name);
+    const bool match = all || (wild ? Matches(Utf8ToAnsi(e->d_name), last)
+                                    : strcasecmp(e->d_name, wanted.c_str()) == 0);
+    if (match) search->names.push_back(e->d_name);
   }
   closedir(dir);
   if (!Fill(*search, data)) {

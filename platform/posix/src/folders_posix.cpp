@@ -4,6 +4,7 @@
 
 #include "system_identity.h"
 #include "tav/platform.h"
+#include "tav/win32_path.h"
 
 namespace {
 
@@ -23,33 +24,39 @@ std::string WindowsFolder(bool family9x) {
   if ((ReadRegistryText(HKEY_LOCAL_MACHINE, kSystemIdentityKey, "WindowsDirectory", &root) &&
        !root.empty()) ||
       (ReadRegistryText(HKEY_LOCAL_MACHINE, key, "SystemRoot", &root) && !root.empty())) {
-    while (root.size() > 3 && root.back() == '\\') root.pop_back();
-    return root;
+    return std::string(win32path::WithoutTrailingSeparators(root, 3));
   }
   return family9x ? "C:\\WINDOWS" : "C:\\Windows";
 }
 
-// A lexical full path: separators become '\', "." and ".." go; a drive-relative or
-// relative text is taken from the root of drive C:.
+// A lexical full path of a code-page text: separators become '\', "." and ".." go, and
+// dots are trimmed as the system trims them: one dot at the end of a folder's name, every
+// dot and blank at the end of the last name. A drive-relative or relative text is taken
+// from the root of drive C:.
 std::string FullPath(const std::string& path) {
   std::string drive = "C:";
-  size_t at = 0;
-  if (path.size() >= 2 && path[1] == ':') {
+  std::string_view rest = path;
+  if (path.size() >= 2 && IsDBCSLeadByte(static_cast<BYTE>(path[0])) == 0 && path[1] == ':') {
     drive = path.substr(0, 2);
-    at = 2;
+    rest.remove_prefix(2);
   }
+  const bool closed = win32path::EndsWithSeparator(rest);
+  const std::vector<std::string> given = win32path::Components(rest);
   std::vector<std::string> parts;
-  while (at <= path.size()) {
-    size_t end = path.find_first_of("\\/", at);
-    if (end == std::string::npos) end = path.size();
-    std::string part = path.substr(at, end - at);
-    at = end + 1;
-    if (part.empty() || part == ".") continue;
+  for (size_t i = 0; i < given.size(); ++i) {
+    std::string part = given[i];
+    if (part == ".") continue;
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
       continue;
     }
-    parts.push_back(part);
+    // '.' and ' ' are single-byte characters that are never the second byte of another.
+    if (i + 1 == given.size() && !closed) {
+      while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+    } else if (part.back() == '.') {
+      part.pop_back();
+    }
+    if (!part.empty()) parts.push_back(part);
   }
   std::string out = drive;
   for (const std::string& p : parts) out += "\\" + p;
@@ -90,7 +97,7 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer) {
     return 0;
   }
   std::string path = FullPath(value);
-  if (path.back() != '\\') path += '\\';
+  if (!win32path::EndsWithSeparator(path)) path += '\\';
   if (path.size() > MAX_PATH - 1) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return 0;

@@ -8,21 +8,33 @@
 #include <cstring>
 #include <string>
 
+#include "ansi_text.h"
+#include "drive_map.h"
 #include "system_modules.h"
 #include "tav/platform.h"
+#include "tav/win32_path.h"
 
 namespace {
 
-std::string ToSlashes(const char* name) {
-  std::string s(name);
+// A module name as the A calls take it (code page) in the host's form: UTF-8, '/' between
+// folders. A path on a drive goes through the drive map ("" for a drive that is not
+// there); any other keeps its folders, the separators replaced after the conversion,
+// where no second byte of a character can be taken for one.
+std::string HostName(const char* name) {
+  if (IsDriveLetter(name[0]) && name[1] == ':') {
+    ResolvedPath resolved;
+    return ResolveWin32Path(name, &resolved) ? resolved.host : std::string();
+  }
+  std::string s = AnsiToUtf8(name);
   for (char& c : s)
     if (c == '\\') c = '/';
   return s;
 }
 
-bool HasSeparator(const char* name) { return strchr(name, '/') || strchr(name, '\\'); }
+bool HasSeparator(const char* name) { return win32path::FindSeparator(name) != win32path::npos; }
 
-// Windows appends ".DLL" to a name without an extension; a trailing dot means none.
+// Windows appends ".DLL" to a name without an extension; a trailing dot means none. The
+// name is a host name (UTF-8).
 std::string WithDefaultExtension(std::string name) {
   size_t slash = name.find_last_of('/');
   std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
@@ -92,10 +104,13 @@ std::string LoadedByBaseName(const std::string& name) {
   return search.found;
 }
 
+// The system folder as a host folder (UTF-8), through the drive map; "" when unknown.
 std::string SystemDirectory() {
   char path[MAX_PATH + 1] = {0};
   UINT n = GetSystemDirectoryA(path, sizeof path);
-  return n > 0 && n < sizeof path ? std::string(path) : std::string();
+  ResolvedPath resolved;
+  if (n == 0 || n >= sizeof path || !ResolveWin32Path(path, &resolved)) return std::string();
+  return resolved.host;
 }
 
 constexpr DWORD kSearchFlags = LOAD_LIBRARY_SEARCH_APPLICATION_DIR |
@@ -110,7 +125,12 @@ void* Locate(LPCSTR name, DWORD flags) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  std::string file = WithDefaultExtension(ToSlashes(name));
+  const std::string host = HostName(name);
+  if (host.empty()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  std::string file = WithDefaultExtension(host);
   void* handle = nullptr;
   if (HasSeparator(name)) {
     std::string path = ResolvePath(file);
@@ -196,7 +216,12 @@ HMODULE GetModuleHandleA(LPCSTR name) {
     return nullptr;
   }
   // Only modules in memory: by their base name, or by their path.
-  const std::string file = WithDefaultExtension(ToSlashes(name));
+  const std::string host = HostName(name);
+  if (host.empty()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  const std::string file = WithDefaultExtension(host);
   std::string loaded;
   if (HasSeparator(name)) {
     loaded = ResolvePath(file);
@@ -213,19 +238,21 @@ HMODULE GetModuleHandleA(LPCSTR name) {
 }
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
-  std::string path;
+  std::string path;  // code page 932
+  std::string host;  // UTF-8
   if (const char* system = SystemModuleName(module)) {
     char folder[MAX_PATH];
     const UINT n = GetSystemDirectoryA(folder, sizeof folder);
-    if (n > 0 && n < sizeof folder) path = std::string(folder, n) + "\\" + system;
+    if (n > 0 && n < sizeof folder) path = win32path::Join(std::string(folder, n), system);
   } else if (!module) {
     char p[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", p, sizeof p - 1);
-    if (n > 0) path.assign(p, static_cast<size_t>(n));
+    if (n > 0) host.assign(p, static_cast<size_t>(n));
   } else {
     struct link_map* map = nullptr;
-    if (dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) path = map->l_name;
+    if (dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) host = map->l_name;
   }
+  if (!host.empty()) path = Utf8ToAnsi(host);
   if (path.empty()) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return 0;

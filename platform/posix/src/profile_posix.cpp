@@ -1,4 +1,3 @@
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -8,6 +7,7 @@
 
 #include "drive_map.h"
 #include "tav/platform.h"
+#include "tav/win32_path.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ std::string Trim(const std::string& s) {
 bool ReadIni(LPCSTR file, std::vector<Section>* sections) {
   std::string name = file ? file : "";
   if (name.empty()) return false;
-  if (name.find_first_of("\\/:") == std::string::npos) {
+  // A bare name (no folder, no drive) is a file of the Windows folder.
+  if (win32path::FindChar(name, "\\/:") == win32path::npos) {
     char windows[MAX_PATH + 1];
     UINT n = GetWindowsDirectoryA(windows, sizeof windows);
     if (n == 0 || n >= sizeof windows) return false;
@@ -66,7 +67,11 @@ bool ReadIni(LPCSTR file, std::vector<Section>* sections) {
     at = end + 1;
     if (line.empty()) continue;
     if (line[0] == '[') {
-      const size_t close = line.rfind(']');
+      // The last ']' character: the second byte of ゾ (83 5D) is none.
+      size_t close = std::string::npos;
+      for (size_t i = win32path::FindChar(line, "]"); i != win32path::npos;
+           i = win32path::FindChar(line, "]", i + 1))
+        close = i;
       if (close != std::string::npos && close > 0) {
         sections->push_back(Section{Trim(line.substr(1, close - 1)), {}});
         current = &sections->back();
@@ -138,7 +143,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, L
   }
   const Section* found = nullptr;
   for (const Section& s : sections) {
-    if (section && strcasecmp(s.name.c_str(), section) == 0) {
+    if (section && win32path::SameName(s.name, section)) {
       found = &s;
       break;
     }
@@ -150,7 +155,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, L
   }
   if (found) {
     for (const Entry& e : found->entries) {
-      if (strcasecmp(e.name.c_str(), key) == 0) return CopyValue(e.value, buffer, size);
+      if (win32path::SameName(e.name, key)) return CopyValue(e.value, buffer, size);
     }
   }
   std::string fallback = defaultText ? defaultText : "";

@@ -1,10 +1,9 @@
-#include <strings.h>
-
 #include <cstring>
 #include <string>
 
 #include "system_modules.h"
 #include "tav/platform.h"
+#include "tav/win32_path.h"
 
 namespace {
 
@@ -79,16 +78,14 @@ const Module* ModuleOf(HMODULE handle) {
 
 HMODULE FindSystemModule(const char* name) {
   if (!name || !*name) return nullptr;
-  std::string base = name;
-  const size_t slash = base.find_last_of("\\/");
-  if (slash != std::string::npos) base = base.substr(slash + 1);
+  std::string base(win32path::LastComponent(name));  // code page 932
   if (!base.empty() && base.back() == '.') {
     base.pop_back();
   } else if (base.find('.') == std::string::npos) {
     base += ".DLL";
   }
   for (const Module& m : kModules)
-    if (strcasecmp(m.name, base.c_str()) == 0) return HandleOf(m);
+    if (win32path::SameName(m.name, base)) return HandleOf(m);
   return nullptr;
 }
 

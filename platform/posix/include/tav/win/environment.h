@@ -11,6 +11,9 @@ DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 // own name.
 BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value);
 // Replaces each %NAME% of a set variable by its value; an unset name, an empty name and a
-// lone % stay as they stand. Answers the size of the whole expansion with its NUL; when it
-// is larger than size, the buffer receives nothing usable (size 0 writes nothing).
+// lone % stay as they stand. Answers the length of the whole expansion with its NUL in
+// characters, a double-byte character counting one (so not the bytes it takes: the caller
+// takes the length of the text in its buffer). A buffer too small for it gets the first
+// size - 1 characters and a NUL, or, when their bytes do not fit, the whole characters that
+// fit and no NUL, with ERROR_INSUFFICIENT_BUFFER (size 0 writes nothing).
 DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR target, DWORD size);

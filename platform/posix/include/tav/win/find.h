@@ -1,9 +1,10 @@
 // Listing a folder: FindFirstFileA, FindNextFileA, FindClose.
 //
-// The pattern is a Win32 path (through the drive map of tav/win/file.h) whose last
-// component is "*" or "*.*" (every entry, "." and ".." included, as Windows lists a
-// folder that is not a drive's root) or a name without wildcards (that entry alone,
-// found without regard to ASCII case); other wildcards answer ERROR_INVALID_NAME. Entries
+// The pattern is a Win32 path (through the drive map of tav/win/file.h), taken apart by
+// characters of the code page, whose last component is "*" or "*.*" (every entry, "." and
+// ".." included, as Windows lists a folder that is not a drive's root), a name without
+// wildcards (that entry alone) or a name with '*' (any run of characters) and '?' (one
+// character); names match without regard to the case of the single-byte letters. Entries
 // come in the order the host lists them; names are in the ANSI code page. A folder that
 // does not exist answers ERROR_PATH_NOT_FOUND, no matching entry ERROR_FILE_NOT_FOUND; the
 // end of the listing ERROR_NO_MORE_FILES.

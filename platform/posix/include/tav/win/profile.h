@@ -2,7 +2,8 @@
 //
 // A file name without a folder ('\', '/' or a drive) is looked up in the Windows folder.
 // Section and key names are found without regard to ASCII case, in the first section of
-// the name only. Lines and names are trimmed of white space; ';' has no meaning of its own
+// the name only; double-byte characters compare whole and exactly (ヂ 83 61 is not ア
+// 83 41), and the text is walked by characters of code page 932. Lines and names are trimmed of white space; ';' has no meaning of its own
 // (a line ";x=1" is the key ";x", as the real call reads it); a value between a matching
 // pair of quotes (' or ") loses them. A missing
 // file, section or key gives the default (null: empty) less its trailing blanks. A null

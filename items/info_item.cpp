@@ -42,11 +42,7 @@ struct ItemLayout {
 
 CInfoItem::~CInfoItem() { Clear(); }
 
-void* CInfoItem::Destroy(unsigned flags) {
-  this->CInfoItem::~CInfoItem();  // this class's own destructor, not a derived one
-  if (flags & 1) ::operator delete(this);
-  return this;
-}
+void* CInfoItem::Destroy(unsigned flags) { return DestroyObject(this, flags); }
 
 CInfoItem* CInfoItem::RemoveFirstChild() {
   if (!children_.head()) return nullptr;

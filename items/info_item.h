@@ -188,7 +188,7 @@ class CInfoItem : public CObject {
   void SortByAttribute();
   void ReverseChildren();
 
-  // The services below need the text codec; they are defined with it in items/display/
+  // The services below need the text codec; they are defined with it in display/
   // (a program that calls them links that library).
   // A deep copy owned by the caller, with nameless single-child wrappers dropped.
   CInfoItem* CopyItemTree() const;

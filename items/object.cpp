@@ -78,11 +78,7 @@ CPointerList::~CPointerList() {
   }
 }
 
-void* CPointerList::Destroy(unsigned flags) {
-  this->~CPointerList();
-  if (flags & 1) ::operator delete(this);
-  return this;
-}
+void* CPointerList::Destroy(unsigned flags) { return DestroyObject(this, flags); }
 
 CPointerListNode* CPointerList::NewNode(CPointerListNode* prev, CPointerListNode* next) {
   if (!free_) {
@@ -135,4 +131,43 @@ void* CPointerList::RemoveAt(CPointerListNode* node) noexcept {
   free_ = node;
   --count_;
   return data;
+}
+
+// ---------------------------------------------------------------------------------------
+// Pointer array
+
+// The layout a host reads in place.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct ArrayLayout {
+  static constexpr size_t P = sizeof(void*);
+  static_assert(offsetof(CPointerArray, data_) == P, "after the table pointer");
+  static_assert(offsetof(CPointerArray, size_) == 2 * P, "");
+  static_assert(offsetof(CPointerArray, room_) == 3 * P, "");
+  static_assert(offsetof(CPointerArray, growBy_) == 4 * P, "");
+  static_assert(sizeof(CPointerArray) == 5 * P, "");
+};
+#pragma GCC diagnostic pop
+
+CPointerArray::~CPointerArray() { ::operator delete(data_); }
+
+void* CPointerArray::Destroy(unsigned flags) { return DestroyObject(this, flags); }
+
+void CPointerArray::Reserve(intptr_t count) {
+  if (count <= room_) return;
+  constexpr intptr_t kMaxRoom = INTPTR_MAX / static_cast<intptr_t>(2 * sizeof(void*));
+  if (count > kMaxRoom) throw std::bad_alloc();
+  intptr_t room = growBy_ > 0 ? room_ + growBy_ : (room_ < 4 ? 4 : room_ * 2);
+  if (room < count) room = count;
+  if (room > kMaxRoom) room = kMaxRoom;
+  void** data = static_cast<void**>(::operator new(sizeof(void*) * static_cast<size_t>(room)));
+  if (size_ > 0) memcpy(data, data_, sizeof(void*) * static_cast<size_t>(size_));
+  ::operator delete(data_);
+  data_ = data;
+  room_ = room;
+}
+
+void CPointerArray::Add(void* pointer) {
+  Reserve(size_ + 1);
+  data_[size_++] = pointer;
 }

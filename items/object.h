@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 
 class CArchive;
@@ -48,6 +49,15 @@ class CObject {
   CObject(const CObject&) = default;
   CObject& operator=(const CObject&) = default;
 };
+
+// The body of a class's slot 1: the class's own destructor (not a derived one's), then,
+// with bit 0 of flags set, the object's memory, which must have come from new.
+template <class T>
+void* DestroyObject(T* object, unsigned flags) {
+  object->T::~T();
+  if (flags & 1) ::operator delete(object);
+  return object;
+}
 
 // The header in front of a counted text's characters.
 struct CCountedTextHeader {
@@ -134,4 +144,35 @@ class CPointerList final : public CObject {
   CPointerListNode* free_ = nullptr;
   void* blocks_ = nullptr;  // each block: the next block's pointer, then blockSize nodes
   intptr_t blockSize_;
+};
+
+// A growable array of pointers: its own table pointer, then the block of pointers, the
+// number in use, the room of the block and the step it grows by (0: the array chooses; it
+// doubles the room, from 4). Destroying the array frees the block, not what the pointers
+// point at.
+class CPointerArray final : public CObject {
+ public:
+  CPointerArray() noexcept = default;
+  ~CPointerArray();
+  CPointerArray(const CPointerArray&) = delete;
+  CPointerArray& operator=(const CPointerArray&) = delete;
+
+  void* Destroy(unsigned flags) override;
+
+  intptr_t size() const noexcept { return size_; }
+  void* at(intptr_t index) const noexcept { return data_[index]; }
+  // Room for count pointers; raises std::bad_alloc, leaving the array as it was.
+  void Reserve(intptr_t count);
+  // Appends the pointer, growing the block as Reserve does.
+  void Add(void* pointer);
+  // No pointer in use; the block stays.
+  void Clear() noexcept { size_ = 0; }
+
+ private:
+  friend struct ArrayLayout;
+
+  void** data_ = nullptr;
+  intptr_t size_ = 0;
+  intptr_t room_ = 0;
+  intptr_t growBy_ = 0;
 };

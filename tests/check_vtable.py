@@ -8,7 +8,8 @@ functions in this order (behind GCC's two header words, offset and type record),
 further slot, and the functions that take an argument must pop it themselves (ret 4),
 the one without none (ret).
 
-  check_vtable.py --nm i686-w64-mingw32-nm --objdump i686-w64-mingw32-objdump TAVILON.DLL
+  check_vtable.py --nm i686-w64-mingw32-nm --objdump i686-w64-mingw32-objdump
+                  --classes CInfoItem,CPointerList TAVILON.DLL
 """
 import argparse
 import re
@@ -20,6 +21,12 @@ TABLES = {
                   "CInfoItem::Store(CArchive&)"],
     "CPointerList": ["CObject::GetRuntimeClass() const", "CPointerList::Destroy(unsigned int)",
                      "CObject::Store(CArchive&)"],
+    "CPointerArray": ["CObject::GetRuntimeClass() const", "CPointerArray::Destroy(unsigned int)",
+                      "CObject::Store(CArchive&)"],
+    "CCodeNameTable": ["CObject::GetRuntimeClass() const", "CCodeNameTable::Destroy(unsigned int)",
+                       "CObject::Store(CArchive&)"],
+    "CCodeNameEntry": ["CObject::GetRuntimeClass() const", "CCodeNameEntry::Destroy(unsigned int)",
+                       "CObject::Store(CArchive&)"],
 }
 # Bytes of argument each slot's function pops on return.
 POPS = [0, 4, 4]
@@ -34,8 +41,13 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--nm", required=True)
     ap.add_argument("--objdump", required=True)
+    ap.add_argument("--classes", required=True, help="the classes whose tables the module holds")
     ap.add_argument("module")
     args = ap.parse_args()
+    classes = args.classes.split(",")
+    unknown = [c for c in classes if c not in TABLES]
+    if unknown:
+        ap.error("no expected table for %s" % ", ".join(unknown))
 
     symbols = {}  # name -> address
     names = {}    # address -> names
@@ -55,7 +67,9 @@ def main():
         return None
 
     faults = []
-    for cls, expected in TABLES.items():
+    for cls in classes:
+        expected = TABLES[cls]
+        faults_before = len(faults)
         table = symbols.get("vtable for " + cls)
         if table is None:
             faults.append("%s: no table of virtual operations in the module" % cls)
@@ -87,7 +101,7 @@ def main():
             elif pops != {POPS[i]}:
                 faults.append("%s: slot %d (%s) pops %s bytes, not %d"
                               % (cls, i, want, sorted(pops), POPS[i]))
-        if len(slots) == len(expected):
+        if len(faults) == faults_before:
             print("%s: %s" % (cls, ", ".join("slot %d %s" % (i, s) for i, s in enumerate(expected))))
     for f in faults:
         print("check_vtable: " + f)

@@ -6,10 +6,12 @@ corpus), runs tavilon-info with the machine's table and the sample's WMI and
 BIOS-extension answers and takes its stored form of the tree; then runs item_host.exe,
 which serves the same data from answer trees of its own class, walks the plug-in's
 result in place and writes the stored form of what it read. Both must be the same bytes,
-and item_host must report no fault (its exit status).
+and item_host must report no fault (its exit status). With --table-module, item_host
+first has that module of the item library build a code/name table and reads it in place.
 
   check_item_abi.py --emulator wine --info tavilon-info.exe --host item_host.exe
                     --plugin TAVILON.DLL --sample DIR [--corpus DIR] --work DIR
+                    [--table-module TAVCODES.DLL]
 """
 import argparse
 import json
@@ -141,6 +143,7 @@ def main():
     ap.add_argument("--sample", required=True)
     ap.add_argument("--corpus", default="")
     ap.add_argument("--work", required=True)
+    ap.add_argument("--table-module", default="")
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
 
@@ -165,6 +168,13 @@ def main():
 
     emulator = shlex.split(args.emulator)
     failures = 0
+    if args.table_module:
+        host = subprocess.run(emulator + [args.host, "table", win_path(args.table_module)],
+                              stdin=subprocess.DEVNULL, capture_output=True)
+        report = (host.stdout + host.stderr).decode(errors="replace").strip()
+        print("code/name table: %s%s" % ("" if host.returncode == 0 else "item_host failed (%d):\n" % host.returncode,
+                                         report))
+        failures += host.returncode != 0
     for name, table in machines:
         expected_path = os.path.join(args.work, name + ".expected.bin")
         actual_path = os.path.join(args.work, name + ".host.bin")
@@ -200,7 +210,8 @@ def main():
             failures += 1
             continue
         print("%s: %d bytes stored, the same; %s" % (name, len(expected), report))
-    print("check_item_abi: %d machines, %d failed" % (len(machines), failures))
+    print("check_item_abi: %d machines%s, %d failed"
+          % (len(machines), " and the code/name table" if args.table_module else "", failures))
     return 1 if failures else 0
 
 

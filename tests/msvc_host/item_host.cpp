@@ -10,8 +10,14 @@
 // checking the table of virtual operations, the counted texts and the pointer lists of
 // every item. It writes the tree's stored form (as the plug-in's Store writes it) to OUT,
 // and checks that every answer tree it handed out was destroyed exactly once, through
-// slot 1 with the flag 1, and every item of its own with it. Exit status 0 when all holds;
-// otherwise 1, with one line per fault on standard error.
+// slot 1 with the flag 1, and every item of its own with it.
+//
+//   item_host.exe table MODULE
+//
+// Has MODULE (a module of the item library made for this test) build a code/name table,
+// reads the table, its pointer array and every entry in place and calls their slots.
+//
+// Exit status 0 when all holds; otherwise 1, with one line per fault on standard error.
 
 typedef unsigned int u32;
 typedef unsigned char u8;
@@ -39,6 +45,8 @@ __declspec(dllimport) int __stdcall WriteFile(void* file, const void* buffer, u3
 __declspec(dllimport) u32 __stdcall GetFileSize(void* file, u32* high);
 __declspec(dllimport) int __stdcall CloseHandle(void* handle);
 __declspec(dllimport) void* __stdcall GetStdHandle(u32 which);
+__declspec(dllimport) u32 __stdcall SetErrorMode(u32 mode);
+__declspec(dllimport) void* __stdcall SetUnhandledExceptionFilter(void* filter);
 
 // The compiler may call these for copies and zeroing; volatile keeps them from being
 // turned back into calls of themselves.
@@ -624,6 +632,17 @@ int __cdecl Entry5(u32, u32, u32, u32, u32) { return 0; }
 
 const RuntimeClassRecord* g_pluginClass = nullptr;
 
+// Slot 0 is the class query that every class inherits: the same function in the tables of
+// two objects of different classes, and not their slot 1. Asked before a slot is called,
+// so that a table in another order is reported instead of called.
+bool InRootClassOrder(const void* a, const void* b, const char* what) {
+  void* const* ta = *static_cast<void* const* const*>(a);
+  void* const* tb = *static_cast<void* const* const*>(b);
+  if (ta[0] == tb[0] && ta[0] != ta[1] && tb[0] != tb[1]) return true;
+  Fault(what, "slot 0 is not the class query that every class inherits");
+  return false;
+}
+
 void CheckClassQuery(const void* object, const char* what) {
   // Slot 0 through this host's own declaration of the table.
   RuntimeClassRecord* rc = static_cast<const HostObject*>(object)->GetRuntimeClass();
@@ -709,6 +728,7 @@ void WalkTree(const ItemFields* root, Bytes& out, int* items) {
   const int kMaxDepth = 64;
   const ListNode* next[kMaxDepth];
   int depth = 0;
+  if (!InRootClassOrder(root, &root->children, "the result tree's item and list")) return;
   CheckClassQuery(root, "an item");
   CheckList(root->children);
   StoreRecord(out, root);
@@ -741,9 +761,130 @@ typedef void(__cdecl* StopFn)();
 typedef int(__cdecl* SetEntriesFn)(void*, void*, void*, void*, void*, void*);
 typedef void*(__cdecl* GetInfoFn)();
 
+// ---------------------------------------------------------------------------------------
+// A code/name table that the item library made, read in place.
+
+// The growable array of pointers: its own table pointer, the block, the number in use, the
+// room, the growth step.
+struct HostPointerArray {
+  void* vtable;
+  void** data;
+  int size;
+  int room;
+  int growBy;
+};
+struct TableFields {
+  void* vtable;
+  HostPointerArray entries;
+};
+struct EntryFields {
+  void* vtable;
+  int code;
+  HostText text;
+};
+static_assert(sizeof(TableFields) == 24, "the class library's code/name table");
+static_assert(sizeof(EntryFields) == 12, "the class library's code/name entry");
+
+typedef void*(__cdecl* MakeTableFn)(const int* codes, const char* const* texts, int count);
+
+bool WideEqual(const wchar_t* a, const wchar_t* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+int RunTable(const wchar_t* path) {
+  // Duplicate codes, an empty text, a code page 932 text, the extreme codes; then enough
+  // entries for the array to have grown several times.
+  const int kCount = 40;
+  int codes[kCount] = {1, 1, 0, -7, -2147483647 - 1, 2147483647};
+  const char* texts[kCount] = {"A", "B", "", "\x95\x73\x96\xBE", "min", "max"};
+  char made[kCount][8];
+  for (int i = 6; i < kCount; ++i) {
+    codes[i] = i * 3;
+    int n = 0;
+    made[i][n++] = 'e';
+    for (int v = i; v; v /= 10) made[i][n++] = char('0' + v % 10);
+    made[i][n] = 0;
+    texts[i] = made[i];
+  }
+
+  void* module = LoadLibraryW(path);
+  MakeTableFn make = module ? reinterpret_cast<MakeTableFn>(GetProcAddress(module, "MakeCodeNameTable"))
+                            : nullptr;
+  if (!make) {
+    Fault("cannot load the table module or its MakeCodeNameTable");
+    return 1;
+  }
+  TableFields* table = static_cast<TableFields*>(make(codes, texts, kCount));
+  if (!table) {
+    Fault("MakeCodeNameTable answers no table");
+    return 1;
+  }
+  const HostPointerArray& a = table->entries;
+  if (!InRootClassOrder(table, &a, "the code/name table and its array") ||
+      (a.size > 0 && a.data && !InRootClassOrder(table, a.data[0], "the code/name table and an entry")))
+    return 1;
+  CheckClassQuery(table, "the code/name table");
+  CheckClassQuery(&a, "the table's pointer array");
+  if (a.size != kCount) FaultNumber("the table's entry count", u32(a.size));
+  if (a.room < a.size || !a.data) Fault("the table's array has less room than entries");
+  for (int i = 0; i < kCount && i < a.size && a.data; ++i) {
+    const EntryFields* e = static_cast<const EntryFields*>(a.data[i]);
+    CheckClassQuery(e, "a code/name entry");
+    if (e->code != codes[i]) FaultNumber("an entry's code", u32(e->code));
+    const u32 n = u32(Length(texts[i]));
+    if (CheckText(e->text, "an entry's text") &&
+        (u32(e->text.data()->length) != n ||
+         !EqualBytes(reinterpret_cast<const u8*>(e->text.chars), reinterpret_cast<const u8*>(texts[i]), n)))
+      Fault("an entry's text differs from the one given", texts[i]);
+  }
+
+  // Slot 2, the root class's Store, writes nothing; the archive is the host's own, which
+  // the library must not touch.
+  u8 archive[64];
+  memset(archive, 0xA5, sizeof archive);
+  CArchiveOfHost& ar = *reinterpret_cast<CArchiveOfHost*>(archive);
+  static_cast<HostObject*>(static_cast<void*>(table))->Serialize(ar);
+  if (a.size > 0) static_cast<HostObject*>(a.data[0])->Serialize(ar);
+  for (u8 b : archive)
+    if (b != 0xA5) {
+      Fault("slot 2 wrote into the host's archive");
+      break;
+    }
+  // Slot 1 with the flag 1: the table destroys its entries and frees itself, answering
+  // its own address.
+  void* answer = static_cast<FlagObject*>(static_cast<void*>(table))->DeletingDestructor(1);
+  if (answer != table) FaultNumber("slot 1 of the table answers", u32(reinterpret_cast<size_t_>(answer)));
+  FreeLibrary(module);
+
+  if (!g_faults) {
+    Bytes summary;
+    summary.Text("item_host: a code/name table of ");
+    summary.Number(u32(kCount));
+    summary.Text(" entries read in place, its slots called\n");
+    WriteOut(static_cast<u32>(-11), summary);
+  }
+  return g_faults ? 1 : 0;
+}
+
+// A fault inside a slot that the host called ends the run with one line, not in the
+// system's crash debugger (which, under Wine, waits and holds the test).
+struct ExceptionPointers {
+  const u32* record;  // the exception code first
+  void* context;
+};
+long __stdcall OnFault(ExceptionPointers* pointers) {
+  FaultNumber("the process faulted, exception code", pointers->record[0]);
+  ExitProcess(3);
+  return 1;
+}
+
 int Run() {
+  SetErrorMode(0x0001 | 0x0002);  // no error boxes, no crash debugger
+  SetUnhandledExceptionFilter(reinterpret_cast<void*>(OnFault));
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv && argc == 3 && WideEqual(argv[1], L"table")) return RunTable(argv[2]);
   if (!argv || argc != 5) {
     Fault("usage", "item_host.exe PLUGIN SMBIOS ANSWERS OUT");
     return 2;

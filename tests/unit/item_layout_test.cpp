@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "items/archive.h"
 #include "items/info_item.h"
 #include "tests/support/debug_capture.h"
+#include "tests/support/slot_table.h"
 
 namespace {
 
@@ -199,11 +201,13 @@ TEST(ItemLayout, DetachedChildrenGoBackInAnyOrderWithoutTrace) {
   EXPECT_EQ(capture.Text(), "");
 }
 
-TEST(ItemSlots, TheClassQueryAnswersTheRootObjectRecord) {
+// The slots as a host of the class library calls them: by their place in the table.
+TEST(ItemSlots, SlotZeroAnswersTheRootObjectRecord) {
   ItemPtr item(new CInfoItem());
   item->AddChild("c", "");
-  const CObject* object = item.get();
-  const CRuntimeClass* rc = object->GetRuntimeClass();
+  const void* list = Words(item.get()) + kList;
+  ASSERT_TRUE(slot_table::InRootClassOrder(item.get(), list));
+  const CRuntimeClass* rc = slot_table::ClassQuery(item.get());
   ASSERT_EQ(rc, &CObject::classCObject);
   EXPECT_STREQ(rc->className, "CObject");
   EXPECT_EQ(rc->objectSize, static_cast<int32_t>(sizeof(void*)));
@@ -212,22 +216,58 @@ TEST(ItemSlots, TheClassQueryAnswersTheRootObjectRecord) {
   EXPECT_EQ(rc->baseClass, nullptr);
   EXPECT_EQ(rc->nextClass, nullptr);
   // The embedded list answers the same.
-  const CObject* list = reinterpret_cast<const CObject*>(Words(item.get()) + kList);
-  EXPECT_EQ(list->GetRuntimeClass(), rc);
+  EXPECT_EQ(slot_table::ClassQuery(list), rc);
 }
 
-TEST(ItemSlots, DestroyWithoutFlagRunsTheDestructorAndKeepsTheMemory) {
-  alignas(CInfoItem) unsigned char storage[sizeof(CInfoItem)];
-  CInfoItem* item = new (storage) CInfoItem();
-  item->SetName("P");
-  item->AddChild("A", "")->AddChild("B", "");
-  DebugCapture capture;
-  CObject* object = item;
-  EXPECT_EQ(object->Destroy(0), item);
-  EXPECT_EQ(capture.Text(), "P  >A  >\x3C" "A\n\x3CP\n") << "the destructor ran";
-  // Flag 1 on an item from new frees it (the sanitizer build would see a leak otherwise).
-  CObject* made = new CInfoItem();
-  EXPECT_EQ(made->Destroy(1), made);
+TEST(ItemSlots, SlotOneDestroysAndFreesOnlyWithBitZeroOfItsFlag) {
+  ItemPtr probe(new CInfoItem());
+  ASSERT_TRUE(slot_table::InRootClassOrder(probe.get(), Words(probe.get()) + kList));
+  // Without bit 0, on an item in the caller's storage: the destructor runs (the clearing
+  // trace shows it) and the memory stays the caller's (freeing it is an error that the
+  // sanitizer build reports).
+  for (unsigned flags : {0u, 2u}) {
+    alignas(CInfoItem) unsigned char storage[sizeof(CInfoItem)];
+    CInfoItem* item = new (storage) CInfoItem();
+    item->SetName("P");
+    item->AddChild("A", "")->AddChild("B", "");
+    DebugCapture capture;
+    EXPECT_EQ(slot_table::Destroy(item, flags), item);
+    EXPECT_EQ(capture.Text(), "P  >A  >\x3C" "A\n\x3CP\n") << "flags " << flags;
+  }
+  // With bit 0, on an item from new: destroyed and freed (the sanitizer build would see a
+  // leak otherwise).
+  for (unsigned flags : {1u, 3u}) {
+    CInfoItem* item = new CInfoItem();
+    item->SetName("Q");
+    item->AddChild("A", "");
+    DebugCapture capture;
+    EXPECT_EQ(slot_table::Destroy(item, flags), item);
+    EXPECT_EQ(capture.Text(), "Q  >\x3CQ\n") << "flags " << flags;
+  }
+}
+
+TEST(ItemSlots, SlotTwoStoresTheSubtree) {
+  ItemPtr item(new CInfoItem());
+  item->SetNameValue("P", "v");
+  item->set_attributes(0x01020304);
+  item->AddChild("A", "");
+  CMemorySink sink;
+  {
+    CArchive ar(sink, CArchive::store);
+    slot_table::Store(item.get(), ar);
+  }
+  const std::vector<uint8_t> stored = {1, 'P', 1, 'v', 4, 3, 2, 1, 1, 0, 0, 0,
+                                       1, 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(sink.bytes(), stored);
+  // Nothing in loading mode; the list's slot 2, the root class's, writes nothing.
+  CMemorySink none;
+  {
+    CArchive load(none, CArchive::load);
+    slot_table::Store(item.get(), load);
+    CArchive store(none, CArchive::store);
+    slot_table::Store(Words(item.get()) + kList, store);
+  }
+  EXPECT_TRUE(none.bytes().empty());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "items/info_item.h"
 #include "tests/support/debug_capture.h"
 #include "tests/support/text_tree_fixtures.h"
-#include "items/display/display.h"
+#include "display/display.h"
 #include "items/labels.h"
 #include "textcodec/line_wrap.h"
 #include "textcodec/text_services.h"

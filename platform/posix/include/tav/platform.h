@@ -25,4 +25,6 @@
 #include "tav/win/timing.h"
 
 #define TAV_CDECL
+// The convention of member functions: the ordinary one, the object's address first.
+#define TAV_THISCALL
 #define TAV_EXPORT __attribute__((visibility("default")))

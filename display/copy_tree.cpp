@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "items/display/display.h"
+#include "display/display.h"
 #include "items/info_item.h"
 #include "items/text_cut.h"
 

@@ -27,12 +27,19 @@ SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sample
 
 
 def measure(argv, pairs, who="input_growth"):
-    """Medians of (wall s, CPU s, peak MiB) over pairs runs, after one warming run."""
-    run_usage(argv, who)
-    runs = []
-    for _ in range(pairs):
-        wall, usage = run_usage(argv, who)
-        runs.append((wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0))
+    """Medians of (wall s, CPU s, peak MiB) over pairs runs, after one warming run. The
+    peak is told by /usr/bin/time, whose child starts from a small process: a program
+    spawned from this script would count the script's own memory as its floor."""
+    timer = shutil.which("time") or "/usr/bin/time"
+    with tempfile.NamedTemporaryFile(mode="r") as told:
+        timed = [timer, "-f", "%M", "-o", told.name] + argv
+        run_usage(timed, who)
+        runs = []
+        for _ in range(pairs):
+            wall, usage = run_usage(timed, who)
+            told.seek(0)
+            peak_kib = int(told.read().split()[-1])
+            runs.append((wall, usage.ru_utime + usage.ru_stime, peak_kib / 1024.0))
     return tuple(statistics.median(r[i] for r in runs) for i in range(3))
 
 

@@ -78,3 +78,25 @@ bool ReadInputFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
                    size_t limit) {
   return ReadWhole(path, bytes, error, limit);
 }
+
+bool InputFileBlocks::Open(const std::string& path, std::string* error) {
+  if (!CheckInputFile(path, error)) return false;
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) return Fail(error, path + ": cannot be read (" + ec.message() + ")");
+  in_.open(path, std::ios::binary);
+  if (!in_) return Fail(error, path + ": cannot open the file");
+  size_ = size;
+  return true;
+}
+
+bool InputFileBlocks::Seek(uint64_t offset) {
+  if (offset > size_) return false;
+  in_.seekg(static_cast<std::streamoff>(offset));
+  return static_cast<bool>(in_);
+}
+
+bool InputFileBlocks::Read(void* buffer, size_t n) {
+  in_.read(static_cast<char*>(buffer), static_cast<std::streamsize>(n));
+  return in_ && static_cast<size_t>(in_.gcount()) == n;
+}

@@ -124,16 +124,29 @@ def case_cpu_errors(ctx):
     with open(bad, "w") as f:
         f.write("# a dump\n00000000 00000001 756e6547\n")
     missing = ctx.temp("missing.txt")
-    for args, rc_want, pattern in [
-        (["--cpuid", ctx.path(missing)], 1, re.escape(ctx.path(missing)) + ": cannot be opened"),
+    huge = ctx.temp("huge.txt")
+    with open(huge, "wb") as f:
+        f.truncate(5 << 30)  # 5 GiB, nothing written
+    unread = []  # devices and pipes: read through, they would never end
+    if ctx.platform == "posix":
+        fifo = ctx.temp("pipe")
+        os.mkfifo(fifo)
+        unread = [(["--cpuid", "/dev/zero"], 1, r"/dev/zero: not a regular file \(a device, a "
+                   r"pipe or a socket\)$"),
+                  (["--cpuid", fifo], 1, r".*pipe: not a regular file")]
+    for args, rc_want, pattern in unread + [
+        (["--cpuid", ctx.path(missing)], 1, re.escape(ctx.path(missing)) + ": no such file$"),
+        (["--cpuid", ctx.path(ctx.tmp)], 1, r".*: is a folder, not a file$"),
+        (["--cpuid", ctx.path(huge)], 1, r".*huge\.txt: larger than the input limit of 67108864 bytes$"),
         (["--cpuid", ctx.path(bad)], 1, re.escape(ctx.path(bad)) + ": line 2: fewer than five fields"),
         (["--format", "stored"], 2, r"--format must be text or json"),
         (["--cpuid"], 2, r"--cpuid needs FILE"),
         (["--bogus"], 2, r"unknown option --bogus"),
         (["--no-clock", "extra"], 2, r'unexpected argument "extra"'),
     ]:
-        rc, out, err = ctx.run("cpu", *args)
+        rc, out, err = ctx.run("cpu", *args, timeout=60)
         check(rc == rc_want, "%s: exit %d, want %d (stderr %r)" % (args, rc, rc_want, err))
+        check(rc != 1 or len(err.splitlines()) == 1, "%s: one line, got %r" % (args, err))
         first = err.splitlines()[0] if err else ""
         check(re.match(r"tavilon-info: " + pattern, first),
               "%s: stderr %r does not start with %r" % (args, err, pattern))

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string once = ExpandFirstMacro(text);
   const std::string all = ExpandMacros(text);
   // Each round adds at most one replacement of 260 bytes (less what it replaces).
-  if (all.size() > text.size() + static_cast<size_t>(kMaxMacroRounds) * 260) abort();
+  if (all.size() > text.size() + MacroRoundBound(text) * 260) abort();
   if (once.size() > text.size() + 260) abort();
   return 0;
 }

@@ -302,11 +302,22 @@ std::string ExpandFirstMacro(std::string text) {
   return prefix + e.replacement + suffix;
 }
 
-std::string ExpandMacros(std::string text) {
-  for (int round = 0; round < kMaxMacroRounds; ++round) {
+size_t MacroRoundBound(const std::string& text) {
+  size_t openers = 0;
+  for (size_t i = 0; i + 1 < text.size(); i += CharLengthAt(text, i))
+    if (text[i] == '$' && text[i + 1] == '(') ++openers;
+  return kMaxMacroRounds + openers;
+}
+
+std::string ExpandMacros(std::string text, bool* complete) {
+  const size_t bound = MacroRoundBound(text);
+  bool ended = false;
+  for (size_t round = 0; round < bound && !ended; ++round) {
     std::string next = ExpandFirstMacro(text);
-    if (next == text) break;
+    ended = next == text;
     text.swap(next);
   }
+  // Every round changed the text: one more tells whether it had come to its end.
+  if (complete) *complete = ended || ExpandFirstMacro(text) == text;
   return text;
 }

@@ -140,19 +140,27 @@ int RunOsCommand(const OsCommandOptions& options, std::ostream& out, std::ostrea
 }
 
 int RunExpandCommand(const ExpandCommandOptions& options, std::ostream& out, std::ostream& err) {
-  (void)err;
+  std::vector<std::string> expanded;
+  for (size_t i = 0; i < options.texts.size(); ++i) {
+    bool complete = false;
+    expanded.push_back(ExpandMacros(options.texts[i], &complete));
+    if (!complete) {
+      err << "\"" << ShownText(ItemTextToUtf8(options.texts[i])) << "\": the expansion was "
+          << "stopped after " << MacroRoundBound(options.texts[i])
+          << " rounds (a value expands to a text holding its own macro)";
+      return kExitUnreadable;
+    }
+  }
   if (options.format == "json") {
     out << "[";
-    bool first = true;
-    for (const std::string& text : options.texts) {
-      out << (first ? "\n  " : ",\n  ") << "{\"text\": " << JsonQuote(ItemTextToUtf8(text))
-          << ", \"expanded\": " << JsonQuote(ItemTextToUtf8(ExpandMacros(text))) << "}";
-      first = false;
+    for (size_t i = 0; i < options.texts.size(); ++i) {
+      out << (i ? ",\n  " : "\n  ") << "{\"text\": " << JsonQuote(ItemTextToUtf8(options.texts[i]))
+          << ", \"expanded\": " << JsonQuote(ItemTextToUtf8(expanded[i])) << "}";
     }
-    out << (first ? "]\n" : "\n]\n");
+    out << (expanded.empty() ? "]\n" : "\n]\n");
     return kExitOk;
   }
-  for (const std::string& text : options.texts) out << ExpandMacros(text) << "\n";
+  for (const std::string& text : expanded) out << text << "\n";
   return kExitOk;
 }
 

@@ -46,27 +46,6 @@ bool ScalarText(const Json& j, std::string* text) {
   return true;
 }
 
-// A name or text from the file as a message shows it: control characters escaped, cut
-// after 60 bytes (at a character boundary) with "..." after it.
-std::string Shown(const std::string& utf8) {
-  constexpr size_t kShown = 60;
-  std::string out;
-  size_t i = 0;
-  for (; i < utf8.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (i >= kShown && (c & 0xC0) != 0x80) break;
-    if (c < 0x20 || c == 0x7F) {
-      char code[8];
-      snprintf(code, sizeof code, "\\x%02X", c);
-      out += code;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (i < utf8.size()) out += "...";
-  return out;
-}
-
 bool HasNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
 // Builds the document from the parser's events, refusing a name written twice in one
@@ -84,7 +63,7 @@ class DocumentBuilder {
   bool number_unsigned(Json::number_unsigned_t v) { return Add(Json(v)) != nullptr; }
   bool number_float(Json::number_float_t v, const std::string&) { return Add(Json(v)) != nullptr; }
   bool string(std::string& v) {
-    if (HasNul(v)) return Refuse("the text \"" + Shown(v) + "\" holds a NUL character");
+    if (HasNul(v)) return Refuse("the text \"" + ShownText(v) + "\" holds a NUL character");
     return Add(Json(std::move(v))) != nullptr;
   }
   bool binary(Json::binary_t&) { return Refuse("binary data"); }  // not made by text JSON
@@ -93,7 +72,7 @@ class DocumentBuilder {
   bool end_object() { return Close(); }
   bool end_array() { return Close(); }
   bool key(std::string& name) {
-    if (HasNul(name)) return Refuse("the name \"" + Shown(name) + "\" holds a NUL character");
+    if (HasNul(name)) return Refuse("the name \"" + ShownText(name) + "\" holds a NUL character");
     Frame& frame = open_.back();
     const Members& members = frame.node->get_ref<Json::object_t&>();
     bool twice = false;
@@ -104,7 +83,7 @@ class DocumentBuilder {
         for (const auto& member : members) frame.names.insert(member.first);
       twice = !frame.names.insert(name).second;
     }
-    if (twice) return Refuse("the name \"" + Shown(name) + "\" is written twice in one object");
+    if (twice) return Refuse("the name \"" + ShownText(name) + "\" is written twice in one object");
     key_ = std::move(name);
     return true;
   }
@@ -116,7 +95,7 @@ class DocumentBuilder {
     const size_t at = what.find("] ");
     if (at != std::string::npos) what.erase(0, at + 2);
     const size_t echo = token.empty() ? std::string::npos : what.find(token);
-    if (echo != std::string::npos) what.replace(echo, token.size(), Shown(token));
+    if (echo != std::string::npos) what.replace(echo, token.size(), ShownText(token));
     error_ = "not valid JSON: " + what;
     return false;
   }
@@ -228,7 +207,7 @@ bool ParseTop(const std::string& json, const std::string& origin, const std::str
   if (!doc->is_object())
     return Fail(error, origin, "", "the file must hold an object with \"" + member + "\"");
   for (auto it = doc->begin(); it != doc->end(); ++it) {
-    if (it.key() != member) return Fail(error, origin, "", "unknown member \"" + Shown(it.key()) + "\"");
+    if (it.key() != member) return Fail(error, origin, "", "unknown member \"" + ShownText(it.key()) + "\"");
   }
   if (!doc->contains(member) || (*doc)[member].type() != type)
     return Fail(error, origin, "", "\"" + member + "\" must be " + shape);
@@ -269,11 +248,11 @@ bool WmiAnswers::LoadText(const std::string& json, const std::string& origin,
 
   std::map<std::string, Class> classes;
   for (auto ns = doc["namespaces"].begin(); ns != doc["namespaces"].end(); ++ns) {
-    const std::string nsWhere = "namespace \"" + Shown(ns.key()) + "\"";
+    const std::string nsWhere = "namespace \"" + ShownText(ns.key()) + "\"";
     if (!ns.value().is_object())
       return fail(nsWhere, "must be an object of classes, not " + TypeName(ns.value()));
     for (auto cls = ns.value().begin(); cls != ns.value().end(); ++cls) {
-      const std::string clsWhere = nsWhere + ", class \"" + Shown(cls.key()) + "\"";
+      const std::string clsWhere = nsWhere + ", class \"" + ShownText(cls.key()) + "\"";
       if (!cls.value().is_array())
         return fail(clsWhere, "must be a list of instances, not " + TypeName(cls.value()));
       Class c;
@@ -287,7 +266,7 @@ bool WmiAnswers::LoadText(const std::string& json, const std::string& origin,
           return fail(instWhere, "must be an object of properties, not " + TypeName(inst));
         Instance instance;
         for (auto prop = inst.begin(); prop != inst.end(); ++prop) {
-          const std::string propWhere = instWhere + ", property \"" + Shown(prop.key()) + "\"";
+          const std::string propWhere = instWhere + ", property \"" + ShownText(prop.key()) + "\"";
           Property p;
           p.name = Utf8ToItemText(prop.key());
           const Json& v = prop.value();
@@ -386,7 +365,7 @@ bool BiosExtAnswers::LoadText(const std::string& json, const std::string& origin
         a.text = Utf8ToItemText(v.get<std::string>());
         a.hasText = true;
       } else {
-        return fail(where, "unknown member \"" + Shown(k) + "\"");
+        return fail(where, "unknown member \"" + ShownText(k) + "\"");
       }
     }
     if (!r.contains("code") || !r.contains("index"))

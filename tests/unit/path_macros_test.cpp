@@ -178,10 +178,40 @@ TEST_F(PathMacros, ExpansionAlwaysEnds) {
       {"$(INIEX_|_x|y", "$(INIEX_|_x|y"},
       {"a$(REGEX_#_b$(UNKNOWN)", "a$(REGEX_#_b"},
   });
-  // A value that holds its own macro grows by one character a round, up to the bound.
+  // Every macro of a text expands, however many it holds: the bound counts them.
+  const std::string windows = ExpandMacros("$(WINDIR)");
+  for (size_t count : {255u, 300u, 1000u}) {
+    std::string many, want;
+    for (size_t i = 0; i < count; ++i) {
+      many += "$(WINDIR);";
+      want += windows + ";";
+    }
+    bool complete = false;
+    EXPECT_EQ(ExpandMacros(many, &complete), want) << count;
+    EXPECT_TRUE(complete) << count;
+  }
+  EXPECT_EQ(MacroRoundBound("\x81$(a$(b$"), kMaxMacroRounds + 1u) << "characters, not bytes";
+  // A value that holds its own macro grows by one character a round, up to the bound,
+  // and the expansion tells that the bound ended it.
   SetEnvironmentVariableA("TavMacroLoop", "$(ENV_TavMacroLoop)x");
-  const std::string looped = ExpandMacros("$(ENV_TavMacroLoop)");
-  EXPECT_EQ(looped, "$(ENV_TavMacroLoop)" + std::string(kMaxMacroRounds, 'x'));
+  bool complete = true;
+  const std::string looped = ExpandMacros("$(ENV_TavMacroLoop)", &complete);
+  EXPECT_EQ(looped, "$(ENV_TavMacroLoop)" + std::string(kMaxMacroRounds + 1, 'x'));
+  EXPECT_FALSE(complete);
+  // A chain of values, each naming the next: complete when its last step is the bound's
+  // last round, cut one step further.
+  const auto link = [](int k) { return "TavMacroChain" + std::to_string(k); };
+  for (int k = 0; k <= kMaxMacroRounds + 1; ++k)
+    SetEnvironmentVariableA(link(k).c_str(), ("$(ENV_" + link(k + 1) + ")").c_str());
+  SetEnvironmentVariableA(link(kMaxMacroRounds).c_str(), "end");
+  EXPECT_EQ(ExpandMacros("$(ENV_" + link(0) + ")", &complete), "end");  // 257 rounds
+  EXPECT_TRUE(complete);
+  SetEnvironmentVariableA(link(kMaxMacroRounds).c_str(), ("$(ENV_" + link(kMaxMacroRounds + 1) + ")").c_str());
+  SetEnvironmentVariableA(link(kMaxMacroRounds + 1).c_str(), "end");
+  EXPECT_EQ(ExpandMacros("$(ENV_" + link(0) + ")", &complete), "$(ENV_" + link(kMaxMacroRounds + 1) + ")");
+  EXPECT_FALSE(complete);
+  for (int k = 0; k <= kMaxMacroRounds + 1; ++k) SetEnvironmentVariableA(link(k).c_str(), nullptr);
+  SetEnvironmentVariableA("TavMacroLoop", nullptr);
 }
 
 }  // namespace

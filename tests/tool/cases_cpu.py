@@ -127,13 +127,13 @@ def case_cpu_errors(ctx):
     huge = ctx.temp("huge.txt")
     with open(huge, "wb") as f:
         f.truncate(5 << 30)  # 5 GiB, nothing written
-    unread = []  # devices and pipes: read through, they would never end
-    if ctx.platform == "posix":
-        fifo = ctx.temp("pipe")
-        os.mkfifo(fifo)
-        unread = [(["--cpuid", "/dev/zero"], 1, r"/dev/zero: not a regular file \(a device, a "
-                   r"pipe or a socket\)$"),
-                  (["--cpuid", fifo], 1, r".*pipe: not a regular file")]
+    # Devices and pipes, which read through would never end (Wine shows them as no files).
+    fifo = ctx.temp("pipe")
+    os.mkfifo(fifo)
+    why = (r"not a regular file \(a device, a pipe or a socket\)$" if ctx.platform == "posix"
+           else r"no such file$")
+    unread = [(["--cpuid", ctx.path("/dev/zero")], 1, r".*zero: " + why),
+              (["--cpuid", ctx.path(fifo)], 1, r".*pipe: " + why)]
     for args, rc_want, pattern in unread + [
         (["--cpuid", ctx.path(missing)], 1, re.escape(ctx.path(missing)) + ": no such file$"),
         (["--cpuid", ctx.path(ctx.tmp)], 1, r".*: is a folder, not a file$"),

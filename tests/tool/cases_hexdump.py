@@ -88,9 +88,10 @@ def case_hexdump_not_files(ctx):
     """What is not a regular file is refused with one line before anything is read."""
     fifo = ctx.temp("pipe")
     os.mkfifo(fifo)
-    for path, pattern in [("/dev/zero", r"/dev/zero: not a regular file"),
-                          (fifo, r".*pipe: not a regular file")]:
-        rc, out, err = ctx.run("hexdump", path, "--count", "16", timeout=30)
+    # Wine shows devices and pipes as no files.
+    why = r"not a regular file" if ctx.platform == "posix" else r"no such file"
+    for path, pattern in [("/dev/zero", r".*zero: " + why), (fifo, r".*pipe: " + why)]:
+        rc, out, err = ctx.run("hexdump", ctx.path(path), "--count", "16", timeout=30)
         check(rc == 1, "%s: exit %d, want 1 (stderr %r)" % (path, rc, err))
         check(re.match(r"tavilon-info: " + pattern + r"[^\n]*\n$", err), "%s: stderr %r" % (path, err))
         check(out == b"", "%s: nothing on stdout" % path)

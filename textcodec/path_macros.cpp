@@ -326,8 +326,8 @@ bool JoinsCleanly(const std::string& before, const std::string& replacement) {
     if (i + 1 == replacement.size() && IsDBCSLeadByte(static_cast<BYTE>(replacement[i])))
       return false;
   }
-  const size_t near = before.size() > kLongestOpener ? before.size() - kLongestOpener : 0;
-  return before.find('$', near) == std::string::npos;
+  const size_t tail = before.size() > kLongestOpener ? before.size() - kLongestOpener : 0;
+  return before.find('$', tail) == std::string::npos;
 }
 
 }  // namespace

@@ -26,6 +26,18 @@ void BM_ExpandManyMacros(benchmark::State& state) {
 }
 BENCHMARK(BM_ExpandManyMacros)->RangeMultiplier(4)->Range(4, 256)->Complexity();
 
+// n folder macros: every one expands (the round bound counts the text's macros), a round
+// each over the whole text.
+void BM_ExpandFolderMacros(benchmark::State& state) {
+  std::string text;
+  for (int64_t i = 0; i < state.range(0); ++i) text += "$(WINDIR)\\";
+  bool complete = false;
+  for (auto _ : state) benchmark::DoNotOptimize(ExpandMacros(text, &complete));
+  if (!complete) state.SkipWithError("the bound stopped the expansion");
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ExpandFolderMacros)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity();
+
 // No macro at all: one walk and no round.
 void BM_ExpandNoMacro(benchmark::State& state) {
   const std::string text(static_cast<size_t>(state.range(0)), 'x');

@@ -7,6 +7,12 @@ import time
 
 def run(argv, who):
     """Wall time (s), CPU time (s) and page faults of one run of argv."""
+    wall, usage = run_usage(argv, who)
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_minflt + usage.ru_majflt
+
+
+def run_usage(argv, who):
+    """Wall time (s) and the resource usage (os.wait4's) of one run of argv."""
     actions = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
                (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
     start = time.perf_counter()
@@ -15,7 +21,7 @@ def run(argv, who):
     wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         raise SystemExit("%s: %s failed" % (who, " ".join(argv)))
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_minflt + usage.ru_majflt
+    return wall, usage
 
 
 def medians(programs, pairs, who):

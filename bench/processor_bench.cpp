@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/lib/input_file.h"
 #include "processor/clock.h"
 #include "processor/processor_name.h"
 #include "processor/recorded_cpuid.h"
@@ -31,7 +32,9 @@ std::vector<RecordedCpuid> LoadDumps(const std::string& dir) {
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     if (entry.path().extension() != ".txt") continue;
     RecordedCpuid cpu;
-    if (cpu.Load(entry.path().string(), nullptr)) dumps.push_back(std::move(cpu));
+    std::string text, error;
+    if (ReadInputFile(entry.path().string(), &text, &error) && cpu.Parse(text, &error))
+      dumps.push_back(std::move(cpu));
   }
   return dumps;
 }

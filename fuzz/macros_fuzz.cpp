@@ -1,6 +1,7 @@
 // Fuzzes ExpandMacros over arbitrary texts with a fixture registry (a value holding a macro
 // among them), an INI file on a mapped drive and environment variables, one of which holds
-// its own macro. The expansion must end, and never read or write out of bounds.
+// its own macro. The expansion must end, never read or write out of bounds, and answer as
+// its rounds taken one by one.
 #include <unistd.h>
 
 #include <cstddef>
@@ -76,9 +77,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1024) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string once = ExpandFirstMacro(text);
-  const std::string all = ExpandMacros(text);
+  bool complete = false;
+  const std::string all = ExpandMacros(text, &complete);
+  // The same as ExpandFirstMacro round after round up to the bound, which ExpandMacros
+  // takes in fewer walks where it can.
+  std::string rounds = text;
+  bool ended = false;
+  for (size_t round = 0, bound = MacroRoundBound(text); round < bound && !ended; ++round) {
+    std::string next = ExpandFirstMacro(rounds);
+    ended = next == rounds;
+    rounds.swap(next);
+  }
+  if (!ended) ended = ExpandFirstMacro(rounds) == rounds;
+  if (all != rounds || complete != ended) abort();
   // Each round adds at most one replacement of 260 bytes (less what it replaces).
-  if (all.size() > text.size() + static_cast<size_t>(kMaxMacroRounds) * 260) abort();
+  if (all.size() > text.size() + MacroRoundBound(text) * 260) abort();
   if (once.size() > text.size() + 260) abort();
   return 0;
 }

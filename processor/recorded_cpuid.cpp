@@ -71,30 +71,6 @@ bool RecordedCpuid::Parse(const char* data, size_t size, std::string* error) {
   return true;
 }
 
-bool RecordedCpuid::Load(const std::string& path, std::string* error) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) {
-    if (error) *error = path + ": cannot be opened";
-    return false;
-  }
-  std::string text;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  const bool failed = ferror(f) != 0;
-  fclose(f);
-  if (failed) {
-    if (error) *error = path + ": cannot be read";
-    return false;
-  }
-  std::string problem;
-  if (!Parse(text, &problem)) {
-    if (error) *error = path + ": " + problem;
-    return false;
-  }
-  return true;
-}
-
 void RecordedCpuid::Execute(DWORD leaf, DWORD regs[4]) {
   const auto found = leaves_.find(leaf);
   for (int i = 0; i < 4; ++i) regs[i] = found != leaves_.end() ? found->second[i] : 0;

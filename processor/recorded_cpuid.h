@@ -20,8 +20,6 @@ class RecordedCpuid : public CpuidSource {
   bool Parse(const std::string& text, std::string* error) {
     return Parse(text.data(), text.size(), error);
   }
-  // Reads the file; false with error naming the file when it cannot be read or parsed.
-  bool Load(const std::string& path, std::string* error);
 
   // A recording of a processor without CPUID answers this code (1, 2 or 0); 3 by default.
   void SetFamilyCode(DWORD code) { familyCode_ = code; }

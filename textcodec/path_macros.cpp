@@ -18,12 +18,13 @@ const size_t kMaxReplacement = 260;
 const size_t kRegistryBuffer = 1024;
 const DWORD kIniBuffer = 2048;
 
-// The first occurrence of what at a character boundary at or after from, or npos.
+// The first occurrence of what at a character boundary at or after from (itself a
+// character boundary), or npos.
 size_t FindText(const std::string& text, const std::string& what, size_t from = 0) {
   if (what.empty()) return std::string::npos;
-  size_t i = 0;
+  size_t i = from;
   while (i < text.size()) {
-    if (i >= from && text.compare(i, what.size(), what) == 0) return i;
+    if (text.compare(i, what.size(), what) == 0) return i;
     i += CharLengthAt(text, i);
   }
   return std::string::npos;
@@ -270,25 +271,68 @@ std::string GetInstallPath() {
   return path;
 }
 
-std::string ExpandFirstMacro(std::string text) {
+namespace {
+
+constexpr size_t kRows = sizeof kOpeners / sizeof kOpeners[0];
+// The longest opener, "$(PROGRAMFILES)".
+constexpr size_t kLongestOpener = 15;
+
+// The row of the macro ExpandFirstMacro takes, and where it stands: the lowest row of the
+// table that occurs anywhere, at its first occurrence. row kRows: no macro.
+struct Found {
+  size_t row = kRows;
+  size_t at = std::string::npos;
+};
+
+Found FindLowestRow(const std::string& text) {
   // One walk over the characters finds the first occurrence of every opener; the lowest
   // row that occurs is taken, as testing the openers one after another would take it.
   // Only rows below the best so far can still win, and none of them has occurred yet.
-  const size_t kRows = sizeof kOpeners / sizeof kOpeners[0];
-  size_t best = kRows;
-  size_t p = std::string::npos;  // where the best row's opener first occurs
-  for (size_t i = 0; i < text.size() && best > 0; i += CharLengthAt(text, i)) {
+  Found found;
+  for (size_t i = 0; i < text.size() && found.row > 0; i += CharLengthAt(text, i)) {
     if (text[i] != '$' || i + 1 >= text.size() || text[i + 1] != '(') continue;
-    for (size_t r = 0; r < best; ++r) {
+    for (size_t r = 0; r < found.row; ++r) {
       if (text.compare(i, strlen(kOpeners[r].text), kOpeners[r].text) == 0) {
-        best = r;
-        p = i;
+        found.row = r;
+        found.at = i;
         break;
       }
     }
   }
-  if (best == kRows) return text;
-  const Expansion e = Expand(text, p, kOpeners[best]);
+  return found;
+}
+
+// The first opener of row at a character boundary at or after from (a boundary), or npos.
+size_t FindRow(const std::string& text, size_t row, size_t from) {
+  const char* opener = kOpeners[row].text;
+  for (size_t i = from; i < text.size(); i += CharLengthAt(text, i)) {
+    if (text[i] == '$' && text.compare(i, strlen(opener), opener) == 0) return i;
+  }
+  return std::string::npos;
+}
+
+// Whether the text made of before and the replacement, then the rest of the text being
+// expanded, holds no opener that the texts did not hold apart and keeps the rest's
+// characters as they were: the replacement holds neither "$" nor "(" and ends with a
+// whole character, and no "$" stands in the last bytes of before that an opener running
+// into the replacement could start with. ("$" and "(" are never second bytes.)
+bool JoinsCleanly(const std::string& before, const std::string& replacement) {
+  if (replacement.find_first_of("$(") != std::string::npos) return false;
+  for (size_t i = 0; i < replacement.size(); i += CharLengthAt(replacement, i)) {
+    if (i + 1 == replacement.size() && IsDBCSLeadByte(static_cast<BYTE>(replacement[i])))
+      return false;
+  }
+  const size_t tail = before.size() > kLongestOpener ? before.size() - kLongestOpener : 0;
+  return before.find('$', tail) == std::string::npos;
+}
+
+}  // namespace
+
+std::string ExpandFirstMacro(std::string text) {
+  const Found found = FindLowestRow(text);
+  if (found.row == kRows) return text;
+  const size_t p = found.at;
+  const Expansion e = Expand(text, p, kOpeners[found.row]);
   if (!e.ok) return text;
   const std::string prefix = text.substr(0, p);
   std::string suffix = p + e.consumed < text.size() ? text.substr(p + e.consumed) : "";
@@ -298,11 +342,57 @@ std::string ExpandFirstMacro(std::string text) {
   return prefix + e.replacement + suffix;
 }
 
-std::string ExpandMacros(std::string text) {
-  for (int round = 0; round < kMaxMacroRounds; ++round) {
-    std::string next = ExpandFirstMacro(text);
-    if (next == text) break;
-    text.swap(next);
+size_t MacroRoundBound(const std::string& text) {
+  size_t openers = 0;
+  for (size_t i = 0; i + 1 < text.size(); i += CharLengthAt(text, i))
+    if (text[i] == '$' && text[i + 1] == '(') ++openers;
+  return kMaxMacroRounds + openers;
+}
+
+// The rounds of ExpandFirstMacro, taken without walking the whole text each round where
+// that cannot change what they give: once a walk has found the lowest row present, every
+// further macro of that row is expanded in the same pass from left to right, as long as
+// each replacement joins cleanly (JoinsCleanly), since the next round would take the next
+// macro of that row then. A replacement that may hold or make a macro ends the pass, and
+// the next round walks the whole text again.
+std::string ExpandMacros(std::string text, bool* complete) {
+  const size_t bound = MacroRoundBound(text);
+  size_t rounds = 0;
+  bool ended = false;
+  while (!ended && rounds < bound) {
+    const Found found = FindLowestRow(text);
+    if (found.row == kRows) break;
+    const Opener& opener = kOpeners[found.row];
+    size_t at = found.at;  // in text, the macro of this round
+    std::string out = text.substr(0, at);  // the expanded text before it
+    for (;;) {
+      const Expansion e = Expand(text, at, opener);
+      size_t rest = at + e.consumed;
+      // A macro left as it stands, or a replacement equal to the macro's own text, leaves
+      // the text as it was: nothing more changes.
+      const bool dropBackslash = e.ok && out.empty() && e.replacement.empty() &&
+                                 rest < text.size() && text[rest] == '\\';
+      if (!e.ok || (!dropBackslash && text.compare(at, e.consumed, e.replacement) == 0)) {
+        ended = true;
+        out.append(text, at, std::string::npos);
+        break;
+      }
+      if (dropBackslash) ++rest;
+      const bool clean = JoinsCleanly(out, e.replacement);
+      out += e.replacement;
+      ++rounds;
+      const size_t next = clean && rounds < bound ? FindRow(text, found.row, rest)
+                                                  : std::string::npos;
+      if (next == std::string::npos) {
+        out.append(text, rest, std::string::npos);
+        break;
+      }
+      out.append(text, rest, next - rest);
+      at = next;
+    }
+    text.swap(out);
   }
+  // The bound ended the rounds: one more tells whether the text had come to its end.
+  if (complete) *complete = ended || rounds < bound || ExpandFirstMacro(text) == text;
   return text;
 }

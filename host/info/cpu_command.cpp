@@ -9,6 +9,7 @@
 #include "host/info/commands.h"
 #include "host/info/json.h"
 #include "host/info/platform.h"
+#include "host/lib/input_file.h"
 #include "host/lib/text_convert.h"
 #include "processor/clock.h"
 #include "processor/cpuid.h"
@@ -106,9 +107,14 @@ int RunCpuCommand(const CpuOptions& options, std::ostream& out, std::ostream& er
   RecordedCpuid recorded;
   CpuidSource* source = nullptr;
   if (!options.cpuidFile.empty()) {
-    std::string error;
-    if (!recorded.Load(options.cpuidFile, &error)) {
+    // Read as every input file is: a regular file within the input limit.
+    std::string text, error;
+    if (!ReadInputFile(options.cpuidFile, &text, &error)) {
       err << "tavilon-info: " << error << "\n";
+      return kExitUnreadable;
+    }
+    if (!recorded.Parse(text, &error)) {
+      err << "tavilon-info: " << options.cpuidFile << ": " << error << "\n";
       return kExitUnreadable;
     }
     source = &recorded;

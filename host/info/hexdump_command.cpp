@@ -2,12 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "host/info/commands.h"
-#include "host/lib/host_files.h"
-#include "textutil/hex_dump.h"
+#include "host/lib/input_file.h"
+#include "textutil/hex_dump_blocks.h"
 
 bool ParseByteNumber(const std::string& text, uint64_t* value) {
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -34,7 +36,8 @@ bool ParseByteNumber(const std::string& text, uint64_t* value) {
   return true;
 }
 
-int RunHexDump(const HexDumpOptions& options, std::ostream& out, std::ostream& err) {
+int RunHexDump(const HexDumpOptions& options,
+               const std::function<bool(std::string_view)>& write, std::ostream& err) {
   uint64_t offset = 0;
   if (!options.offset.empty() && !ParseByteNumber(options.offset, &offset)) {
     err << "--offset must be a byte offset (decimal, or hexadecimal after 0x), not \""
@@ -47,16 +50,13 @@ int RunHexDump(const HexDumpOptions& options, std::ostream& out, std::ostream& e
         << options.count << "\"\n";
     return kExitUsage;
   }
-  if (KindOfFile(options.file, true) == FileKind::kFolder) {
-    err << options.file << ": is a folder, not a file\n";
+  InputFileBlocks file;
+  std::string error;
+  if (!file.Open(options.file, &error)) {
+    err << error << "\n";
     return kExitUnreadable;
   }
-  uint64_t fileSize = 0;
-  std::string why;
-  if (!SizeOfFile(options.file, &fileSize, &why)) {
-    err << options.file << ": cannot read the file (" << why << ")\n";
-    return kExitUnreadable;
-  }
+  const uint64_t fileSize = file.size();
   if (offset > fileSize) {
     err << "--offset " << options.offset << " lies beyond the end of " << options.file << " ("
         << fileSize << " bytes)\n";
@@ -64,35 +64,34 @@ int RunHexDump(const HexDumpOptions& options, std::ostream& out, std::ostream& e
   }
   const uint64_t rest = fileSize - offset;
   if (options.count.empty() || count > rest) count = rest;
-  const int crlf = options.crlf ? 1 : 0;
-  const int header = options.noHeader ? 0 : 1;
-  // The dump is made by one call, whose sizes are 32-bit.
-  const uint32_t need =
-      count > UINT32_MAX ? UINT32_MAX
-                         : FormatHexDumpEx(nullptr, 0, nullptr, 0, static_cast<uint32_t>(count),
-                                           crlf, options.prefix.c_str(), header);
-  if (need == UINT32_MAX) {
-    err << "the dump of " << count << " bytes would be 4 GB of text or more: give a smaller "
-        << "--count\n";
-    return kExitUsage;
-  }
-
-  std::vector<uint8_t> bytes(static_cast<size_t>(count));
-  ReadableFile in;
-  size_t got = 0;
-  if (!in.Open(options.file) || !in.Seek(offset) ||
-      (count > 0 && !in.Read(bytes.data(), bytes.size(), &got)) || got != count) {
-    err << options.file << ": cannot read " << count << " bytes at offset " << offset << "\n";
+  if (!file.Seek(offset)) {
+    err << options.file << ": cannot read at offset " << offset << "\n";
     return kExitUnreadable;
   }
-  std::vector<char> text(need);
-  if (FormatHexDumpEx(text.data(), need, bytes.data(), 0, static_cast<uint32_t>(count), crlf,
-                      options.prefix.c_str(), header) != 0) {
-    err << "the dump did not fit the size it asked for\n";
-    return kExitUnreadable;
-  }
-  out.write(text.data(), static_cast<std::streamsize>(need - 1));
-  return out ? kExitOk : kExitUnreadable;
+  // The file goes through one block at a time: what is held stays the same whatever its
+  // size, and the blocks' dumps join as the dump of the whole part.
+  HexDumpBlocks dump(options.crlf ? 1 : 0, options.prefix, options.noHeader ? 0 : 1);
+  std::vector<uint8_t> block(HexDumpBlocks::kBlockSize);
+  uint64_t done = 0;
+  do {
+    const uint32_t n = count - done < HexDumpBlocks::kBlockSize
+                           ? static_cast<uint32_t>(count - done)
+                           : HexDumpBlocks::kBlockSize;
+    if (n > 0 && !file.Read(block.data(), n)) {
+      err << options.file << ": cannot read " << n << " bytes at offset " << offset + done
+          << "\n";
+      return kExitUnreadable;
+    }
+    std::string_view text;
+    if (!dump.Next(block.data(), n, &text)) {
+      err << "--prefix is too long: the dump of " << HexDumpBlocks::kBlockSize
+          << " bytes would be 4 GB of text or more\n";
+      return kExitUsage;
+    }
+    if (!write(text)) return kExitUnreadable;
+    done += n;
+  } while (done < count);
+  return kExitOk;
 }
 
 void RegisterHexDumpCommand(ToolCli& cli) {
@@ -104,18 +103,23 @@ void RegisterHexDumpCommand(ToolCli& cli) {
           ctx.Say("hexdump needs FILE, the file to show");
           return kExitUsage;
         }
-        std::ostringstream text;
-        std::ostringstream why;
-        const int rc = RunHexDump(options, text, why);
-        if (rc != kExitOk) {
+        return ctx.WithOutput([&] {
+          bool written = true;
+          std::ostringstream why;
+          const int rc = RunHexDump(
+              options,
+              [&](std::string_view text) {
+                written = fwrite(text.data(), 1, text.size(), ctx.out.file()) == text.size();
+                if (!written) ctx.out.MarkFailed();
+                return written;
+              },
+              why);
+          // A failed write is told when the output is ended, as for every command.
+          if (!written) return kExitOk;
           std::string line = why.str();
           if (!line.empty() && line.back() == '\n') line.pop_back();
-          ctx.Say(line);
+          if (!line.empty()) ctx.Say(line);
           return rc;
-        }
-        return ctx.WithOutput([&] {
-          ctx.out.Write(text.str());
-          return kExitOk;
         });
       });
   cli.Needed(app->add_option("FILE", options.file, "the file to show")->type_name("FILE"));

@@ -1,8 +1,10 @@
 // "tavilon-info hexdump FILE": a part of a file as the text utilities' hex dump.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 struct HexDumpOptions {
   std::string file;
@@ -13,9 +15,12 @@ struct HexDumpOptions {
   bool noHeader = false;
 };
 
-// Writes the dump of the part of the file to out, or says on err (one line, without the
-// tool's name) why not. Answers 0 done, 1 the file cannot be read, 2 wrong usage.
-int RunHexDump(const HexDumpOptions& options, std::ostream& out, std::ostream& err);
+// Hands the dump of the part of the file to write a block at a time (nothing when the
+// file or the options are refused), or says on err (one line, without the tool's name)
+// why not. Answers 0 done, 1 the file cannot be read or write answered false, 2 wrong
+// usage.
+int RunHexDump(const HexDumpOptions& options,
+               const std::function<bool(std::string_view)>& write, std::ostream& err);
 
 // A byte count or offset: decimal digits, or 0x and hexadecimal digits. false when it is
 // neither or does not fit in 64 bits.

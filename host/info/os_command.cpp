@@ -137,20 +137,30 @@ int RunOsCommand(const OsCommandOptions& options, std::ostream& out, std::ostrea
 }
 
 int RunExpandCommand(const ExpandCommandOptions& options, std::ostream& out, std::ostream& err) {
-  (void)err;
+  std::vector<std::string> expanded;
+  for (size_t i = 0; i < options.texts.size(); ++i) {
+    bool complete = false;
+    expanded.push_back(ExpandMacros(options.texts[i], &complete));
+    if (!complete) {
+      err << "\"" << ShownText(ItemTextToUtf8(options.texts[i])) << "\": the expansion was "
+          << "stopped after " << MacroRoundBound(options.texts[i])
+          << " rounds (a value expands to a text holding its own macro)";
+      return kExitUnreadable;
+    }
+  }
   if (options.format == "json") {
     JsonWriter json(!options.compact);
     json.BeginArray();
-    for (const std::string& text : options.texts) {
+    for (size_t i = 0; i < options.texts.size(); ++i) {
       json.BeginObject()
-          .Member("text", ItemTextToUtf8(text))
-          .Member("expanded", ItemTextToUtf8(ExpandMacros(text)))
+          .Member("text", ItemTextToUtf8(options.texts[i]))
+          .Member("expanded", ItemTextToUtf8(expanded[i]))
           .EndObject();
     }
     out << json.EndArray().Finish();
     return kExitOk;
   }
-  for (const std::string& text : options.texts) out << ExpandMacros(text) << "\n";
+  for (const std::string& text : expanded) out << text << "\n";
   return kExitOk;
 }
 

@@ -22,5 +22,6 @@ struct ExpandCommandOptions {
 };
 
 // One expansion per line (text, ANSI code page), or a JSON array of {"text", "expanded"}
-// in UTF-8. Answers the exit status.
+// in UTF-8. Answers the exit status: 1 (said on err, nothing on out) when the round
+// bound stopped the expansion of a text.
 int RunExpandCommand(const ExpandCommandOptions& options, std::ostream& out, std::ostream& err);

@@ -46,14 +46,15 @@ int Prepare(CommandContext& ctx) {
   return -1;
 }
 
-// Runs body(out, err) and hands its output on.
+// Runs body(out, err) and hands its output on when it succeeded: a failed run writes
+// nothing but its messages.
 template <typename Body>
 int Finish(CommandContext& ctx, Body body) {
   return ctx.WithOutput([&] {
     std::ostringstream out, err;
     const int status = body(out, err);
     fputs(err.str().c_str(), stderr);
-    ctx.out.Write(out.str());
+    if (status == kExitOk) ctx.out.Write(out.str());
     return status;
   });
 }

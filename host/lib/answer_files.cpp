@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
-#include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "host/lib/input_file.h"
@@ -46,71 +46,110 @@ bool ScalarText(const Json& j, std::string* text) {
   return true;
 }
 
-// A name or text from the file as a message shows it: control characters escaped, cut
-// after 60 bytes (at a character boundary) with "..." after it.
-std::string Shown(const std::string& utf8) {
-  constexpr size_t kShown = 60;
-  std::string out;
-  size_t i = 0;
-  for (; i < utf8.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (i >= kShown && (c & 0xC0) != 0x80) break;
-    if (c < 0x20 || c == 0x7F) {
-      char code[8];
-      snprintf(code, sizeof code, "\\x%02X", c);
-      out += code;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (i < utf8.size()) out += "...";
-  return out;
-}
-
-// Why a document is refused while it is parsed (a duplicate key, a NUL in a text).
-struct Refused {
-  std::string what;
-};
-
 bool HasNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
-bool Parse(const std::string& text, const std::string& origin, Json* out, std::string* error) {
-  // The keys of each object still open, to refuse a key written twice in one object,
-  // which the parser would otherwise take as the last one written.
-  std::vector<std::set<std::string>> open;
-  auto check = [&open](int, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start: open.emplace_back(); break;
-      case Json::parse_event_t::object_end:
-        if (!open.empty()) open.pop_back();
-        break;
-      case Json::parse_event_t::key: {
-        const std::string& key = parsed.get_ref<const std::string&>();
-        if (HasNul(key)) throw Refused{"the name \"" + Shown(key) + "\" holds a NUL character"};
-        if (!open.empty() && !open.back().insert(key).second)
-          throw Refused{"the name \"" + Shown(key) + "\" is written twice in one object"};
-        break;
-      }
-      case Json::parse_event_t::value:
-        if (parsed.is_string() && HasNul(parsed.get_ref<const std::string&>()))
-          throw Refused{"the text \"" + Shown(parsed.get_ref<const std::string&>()) +
-                        "\" holds a NUL character"};
-        break;
-      default: break;
+// Builds the document from the parser's events, refusing a name written twice in one
+// object (which the library would take as the last one written) and a NUL in a name or a
+// text. Members are appended in the file's order; a name is looked up among the members of
+// its own object, by a hash set once the object has more than a few, so the whole parse
+// stays linear in the file's size.
+class DocumentBuilder {
+ public:
+  explicit DocumentBuilder(Json* root) : root_(root) {}
+
+  bool null() { return Add(Json(nullptr)) != nullptr; }
+  bool boolean(bool v) { return Add(Json(v)) != nullptr; }
+  bool number_integer(Json::number_integer_t v) { return Add(Json(v)) != nullptr; }
+  bool number_unsigned(Json::number_unsigned_t v) { return Add(Json(v)) != nullptr; }
+  bool number_float(Json::number_float_t v, const std::string&) { return Add(Json(v)) != nullptr; }
+  bool string(std::string& v) {
+    if (HasNul(v)) return Refuse("the text \"" + ShownText(v) + "\" holds a NUL character");
+    return Add(Json(std::move(v))) != nullptr;
+  }
+  bool binary(Json::binary_t&) { return Refuse("binary data"); }  // not made by text JSON
+  bool start_object(std::size_t) { return Open(Add(Json(Json::value_t::object))); }
+  bool start_array(std::size_t) { return Open(Add(Json(Json::value_t::array))); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(std::string& name) {
+    if (HasNul(name)) return Refuse("the name \"" + ShownText(name) + "\" holds a NUL character");
+    Frame& frame = open_.back();
+    const Members& members = frame.node->get_ref<Json::object_t&>();
+    bool twice = false;
+    if (members.size() < kFewMembers) {
+      for (const auto& member : members) twice = twice || member.first == name;
+    } else {
+      if (frame.names.empty())
+        for (const auto& member : members) frame.names.insert(member.first);
+      twice = !frame.names.insert(name).second;
     }
+    if (twice) return Refuse("the name \"" + ShownText(name) + "\" is written twice in one object");
+    key_ = std::move(name);
     return true;
-  };
-  try {
-    *out = Json::parse(text, check);
-  } catch (const Refused& r) {
-    *error = origin + ": " + r.what;
-    return false;
-  } catch (const Json::exception& e) {
+  }
+  bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e) {
     // e.what() reads "[json.exception.parse_error.101] parse error at line 2, column 5: ...";
-    // a number too large for a double is an out_of_range error of the same form.
+    // a number too large for a double is an out_of_range error of the same form. The token
+    // read last is shown as names are.
     std::string what = e.what();
-    size_t at = what.find("] ");
-    *error = origin + ": not valid JSON: " + (at == std::string::npos ? what : what.substr(at + 2));
+    const size_t at = what.find("] ");
+    if (at != std::string::npos) what.erase(0, at + 2);
+    const size_t echo = token.empty() ? std::string::npos : what.find(token);
+    if (echo != std::string::npos) what.replace(echo, token.size(), ShownText(token));
+    error_ = "not valid JSON: " + what;
+    return false;
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  using Members = Json::object_t::Container;  // the members in order, without a lookup
+  static constexpr size_t kFewMembers = 16;
+  struct Frame {
+    Json* node;
+    std::unordered_set<std::string> names;  // filled once the object has many members
+  };
+
+  bool Refuse(const std::string& why) {
+    error_ = why;
+    return false;
+  }
+  // The value in its place: the document, the end of the open list, or the open object's
+  // member of the last name.
+  Json* Add(Json&& value) {
+    if (open_.empty()) {
+      *root_ = std::move(value);
+      return root_;
+    }
+    Json* parent = open_.back().node;
+    if (parent->is_array()) {
+      Json::array_t& list = parent->get_ref<Json::array_t&>();
+      list.push_back(std::move(value));
+      return &list.back();
+    }
+    Members& members = parent->get_ref<Json::object_t&>();
+    members.emplace_back(std::move(key_), std::move(value));
+    return &members.back().second;
+  }
+  bool Open(Json* node) {
+    open_.push_back(Frame{node, {}});
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Json* root_;
+  std::vector<Frame> open_;  // the objects and lists not closed yet, innermost last
+  std::string key_;
+  std::string error_;
+};
+
+bool Parse(const std::string& text, const std::string& origin, Json* out, std::string* error) {
+  DocumentBuilder builder(out);
+  if (!Json::sax_parse(text, &builder)) {
+    *error = origin + ": " + builder.error();
     return false;
   }
   return true;
@@ -168,7 +207,7 @@ bool ParseTop(const std::string& json, const std::string& origin, const std::str
   if (!doc->is_object())
     return Fail(error, origin, "", "the file must hold an object with \"" + member + "\"");
   for (auto it = doc->begin(); it != doc->end(); ++it) {
-    if (it.key() != member) return Fail(error, origin, "", "unknown member \"" + Shown(it.key()) + "\"");
+    if (it.key() != member) return Fail(error, origin, "", "unknown member \"" + ShownText(it.key()) + "\"");
   }
   if (!doc->contains(member) || (*doc)[member].type() != type)
     return Fail(error, origin, "", "\"" + member + "\" must be " + shape);
@@ -209,23 +248,25 @@ bool WmiAnswers::LoadText(const std::string& json, const std::string& origin,
 
   std::map<std::string, Class> classes;
   for (auto ns = doc["namespaces"].begin(); ns != doc["namespaces"].end(); ++ns) {
-    const std::string nsWhere = "namespace \"" + Shown(ns.key()) + "\"";
+    const std::string nsWhere = "namespace \"" + ShownText(ns.key()) + "\"";
     if (!ns.value().is_object())
       return fail(nsWhere, "must be an object of classes, not " + TypeName(ns.value()));
     for (auto cls = ns.value().begin(); cls != ns.value().end(); ++cls) {
-      const std::string clsWhere = nsWhere + ", class \"" + Shown(cls.key()) + "\"";
+      const std::string clsWhere = nsWhere + ", class \"" + ShownText(cls.key()) + "\"";
       if (!cls.value().is_array())
         return fail(clsWhere, "must be a list of instances, not " + TypeName(cls.value()));
       Class c;
       c.name = Utf8ToItemText(cls.key());
       int n = 0;
-      for (const Json& inst : cls.value()) {
+      // Each instance is let go once it is read: the document and what is read from it
+      // are never both held whole.
+      for (Json& inst : cls.value()) {
         const std::string instWhere = clsWhere + ", instance " + std::to_string(n++);
         if (!inst.is_object())
           return fail(instWhere, "must be an object of properties, not " + TypeName(inst));
         Instance instance;
         for (auto prop = inst.begin(); prop != inst.end(); ++prop) {
-          const std::string propWhere = instWhere + ", property \"" + Shown(prop.key()) + "\"";
+          const std::string propWhere = instWhere + ", property \"" + ShownText(prop.key()) + "\"";
           Property p;
           p.name = Utf8ToItemText(prop.key());
           const Json& v = prop.value();
@@ -247,6 +288,7 @@ bool WmiAnswers::LoadText(const std::string& json, const std::string& origin,
           instance.push_back(std::move(p));
         }
         c.instances.push_back(std::move(instance));
+        inst = nullptr;
       }
       const std::string key = Key(ns.key(), cls.key());
       if (classes.count(key)) return fail(clsWhere, "listed twice");
@@ -323,7 +365,7 @@ bool BiosExtAnswers::LoadText(const std::string& json, const std::string& origin
         a.text = Utf8ToItemText(v.get<std::string>());
         a.hasText = true;
       } else {
-        return fail(where, "unknown member \"" + Shown(k) + "\"");
+        return fail(where, "unknown member \"" + ShownText(k) + "\"");
       }
     }
     if (!r.contains("code") || !r.contains("index"))

@@ -81,3 +81,25 @@ bool ReadInputFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
                    size_t limit) {
   return ReadWhole(path, bytes, error, limit);
 }
+
+bool InputFileBlocks::Open(const std::string& path, std::string* error) {
+  if (!CheckInputFile(path, error)) return false;
+  std::string why;
+  uint64_t size = 0;
+  if (!SizeOfFile(path, &size, &why)) return Fail(error, path + ": cannot be read (" + why + ")");
+  if (!file_.Open(path)) return Fail(error, path + ": cannot open the file");
+  size_ = size;
+  return true;
+}
+
+bool InputFileBlocks::Seek(uint64_t offset) { return offset <= size_ && file_.Seek(offset); }
+
+bool InputFileBlocks::Read(void* buffer, size_t n) {
+  size_t have = 0;
+  while (have < n) {
+    size_t got = 0;
+    if (!file_.Read(static_cast<char*>(buffer) + have, n - have, &got) || got == 0) return false;
+    have += got;
+  }
+  return true;
+}

@@ -1,6 +1,7 @@
 #include "host/lib/text_convert.h"
 
 #include <climits>
+#include <cstdio>
 
 namespace {
 
@@ -50,4 +51,23 @@ WideText ItemTextToWide(const std::string& text) { return Widen(text, kItemCodeP
 
 std::string WideToItemText(const WCHAR* text, size_t length) {
   return Narrow(text, length, kItemCodePage);
+}
+
+std::string ShownText(const std::string& utf8) {
+  constexpr size_t kShown = 60;
+  std::string out;
+  size_t i = 0;
+  for (; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (i >= kShown && (c & 0xC0) != 0x80) break;
+    if (c < 0x20 || c == 0x7F) {
+      char code[8];
+      snprintf(code, sizeof code, "\\x%02X", c);
+      out += code;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (i < utf8.size()) out += "...";
+  return out;
 }

@@ -18,3 +18,7 @@ std::string Utf8ToItemText(const std::string& utf8);
 std::string ItemTextToUtf8(std::string_view text);
 WideText ItemTextToWide(const std::string& text);
 std::string WideToItemText(const WCHAR* text, size_t length);
+
+// A name or text from an input (UTF-8) as a message shows it: control characters escaped
+// as \xHH, cut after 60 bytes (at a character boundary) with "..." after it.
+std::string ShownText(const std::string& utf8);

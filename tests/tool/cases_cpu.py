@@ -124,8 +124,20 @@ def case_cpu_errors(ctx):
     with open(bad, "w") as f:
         f.write("# a dump\n00000000 00000001 756e6547\n")
     missing = ctx.temp("missing.txt")
-    expect_errors(ctx, [
-        (["--cpuid", ctx.path(missing)], 1, re.escape(ctx.path(missing)) + ": cannot be opened"),
+    huge = ctx.temp("huge.txt")
+    with open(huge, "wb") as f:
+        f.truncate(5 << 30)  # 5 GiB, nothing written
+    # Devices and pipes, which read through would never end (Wine shows them as no files).
+    fifo = ctx.temp("pipe")
+    os.mkfifo(fifo)
+    why = (r"not a regular file \(a device, a pipe or a socket\)$" if ctx.platform == "posix"
+           else r"no such file$")
+    unread = [(["--cpuid", ctx.path("/dev/zero")], 1, r".*zero: " + why),
+              (["--cpuid", ctx.path(fifo)], 1, r".*pipe: " + why)]
+    expect_errors(ctx, unread + [
+        (["--cpuid", ctx.path(missing)], 1, re.escape(ctx.path(missing)) + ": no such file$"),
+        (["--cpuid", ctx.path(ctx.tmp)], 1, r".*: is a folder, not a file$"),
+        (["--cpuid", ctx.path(huge)], 1, r".*huge\.txt: larger than the input limit of 67108864 bytes$"),
         (["--cpuid", ctx.path(bad)], 1, re.escape(ctx.path(bad)) + ": line 2: fewer than five fields"),
         (["--format", "stored"], 2, r"--format must be text or json"),
         (["--cpuid"], 2, r"--cpuid needs FILE"),

@@ -62,11 +62,39 @@ def case_hexdump_layout(ctx):
 
 
 def case_hexdump_wide(ctx):
-    # Addresses from 0x10000 on take five digits and widen their lines.
-    data = sample_bytes(0x10000 + 40)
-    out, _ = ctx.run_ok("hexdump", ctx.path(write(ctx, "wide.bin", data)))
+    # Addresses from 0x10000 on take five digits and widen their lines; the file is read
+    # and dumped in blocks of 0x10000 bytes, whose dumps join as one.
+    data = sample_bytes(0x30000 + 40)
+    path = ctx.path(write(ctx, "wide.bin", data))
+    out, _ = ctx.run_ok("hexdump", path)
     check(out == reference(data), "the dump of %d bytes differs from the reference" % len(data))
     check(b"\n10020 : " in out, "a five-digit address")
+    for args, part, prefix, crlf, header in [
+        (["--offset", "0xFFF3", "--count", "0x10020"], data[0xFFF3:0x20013], b"", False, True),
+        (["--offset", "7", "--prefix", "> ", "--crlf"], data[7:], b"> ", True, True),
+        (["--offset", "0x10000", "--no-header"], data[0x10000:], b"", False, False),
+        (["--count", "0x20000"], data[:0x20000], b"", False, True),
+    ]:
+        out, _ = ctx.run_ok("hexdump", path, *args)
+        check(out == reference(part, crlf=crlf, prefix=prefix, header=header),
+              "hexdump %s differs from the reference" % args)
+    target = ctx.temp("wide.txt")
+    ctx.run_ok("hexdump", path, "--offset", "3", "-o", ctx.path(target))
+    with open(target, "rb") as f:
+        check(f.read() == reference(data[3:]), "-o FILE holds the whole dump")
+
+
+def case_hexdump_not_files(ctx):
+    """What is not a regular file is refused with one line before anything is read."""
+    fifo = ctx.temp("pipe")
+    os.mkfifo(fifo)
+    # Wine shows devices and pipes as no files.
+    why = r"not a regular file" if ctx.platform == "posix" else r"no such file"
+    for path, pattern in [("/dev/zero", r".*zero: " + why), (fifo, r".*pipe: " + why)]:
+        rc, out, err = ctx.run("hexdump", ctx.path(path), "--count", "16", timeout=30)
+        check(rc == 1, "%s: exit %d, want 1 (stderr %r)" % (path, rc, err))
+        check(re.match(r"tavilon-info: " + pattern + r"[^\n]*\n$", err), "%s: stderr %r" % (path, err))
+        check(out == b"", "%s: nothing on stdout" % path)
 
 
 def case_hexdump_errors(ctx):
@@ -80,7 +108,7 @@ def case_hexdump_errors(ctx):
         (["hexdump", path, "--offset", "0x"], 2, r"--offset must be a byte offset"),
         (["hexdump", path, "--count", "99999999999999999999"], 2, r"--count must be"),
         (["hexdump", path, "--format", "json"], 2, r"--format does not apply to hexdump"),
-        (["hexdump", missing], 1, re.escape(missing) + r": cannot read the file"),
+        (["hexdump", missing], 1, re.escape(missing) + r": no such file"),
         (["hexdump", ctx.path(ctx.tmp)], 1, r".*: is a folder, not a file"),
     ]
     expect_errors(ctx, cases)
@@ -90,4 +118,5 @@ CASES = {
     "hexdump-layout": case_hexdump_layout,
     "hexdump-wide": case_hexdump_wide,
     "hexdump-errors": case_hexdump_errors,
+    "hexdump-not-files": case_hexdump_not_files,
 }

@@ -164,6 +164,19 @@ def case_expand(ctx):
         check(doc == [{"text": "$(ENV_%s)" % env, "expanded": "C:\\T"},
                       {"text": "$(WINDIR)", "expanded": osdoc["windows_directory"]}],
               "expand JSON: %r" % doc)
+        # Every macro of a text expands, however many it holds.
+        out, _ = ctx.run_ok("expand", "$(WINDIR);" * 300)
+        check(out.decode("utf-8") == (osdoc["windows_directory"] + ";") * 300 + "\n",
+              "300 macros: %r" % out[:200])
+        # A value that holds its own macro is stopped by the bound, and that is said.
+        os.environ[env] = "$(ENV_%s)x" % env
+        for args in (["$(ENV_%s)" % env], ["$(WINDIR)", "a$(ENV_%s)" % env, "--format", "json"]):
+            rc, out, err = ctx.run("expand", *args)
+            check(rc == 1, "%s: exit %d, stderr %r" % (args, rc, err))
+            check(re.match(r'tavilon-info: ".*\$\(ENV_%s\)": the expansion was stopped after '
+                           r'257 rounds \(a value expands to a text holding its own macro\)\n$' % env,
+                           err), "%s: stderr %r" % (args, err))
+            check(out == b"", "%s: nothing on stdout, got %r" % (args, out[:80]))
     finally:
         del os.environ[env]
     rc, out, err = ctx.run("expand")

@@ -135,8 +135,10 @@ def case_drive_errors(ctx):
     rc, out, err = ctx.run("drive", "Q:")
     check(rc == 1, "an unknown drive: exit %d" % rc)
     check("tavilon-info: Q:\\: no such drive or folder" in err, "stderr %r" % err)
-    check(json.loads(ctx.run("drive", "--format", "json", "Q:")[1].decode()) == [],
-          "no record for an unknown drive")
+    # A run that fails writes nothing to standard output, not even the drives it measured.
+    for args in (["Q:"], ["--format", "json", "Q:"], ["--format", "json", ctx.path(ctx.tmp), "Q:"]):
+        rc, out, err = ctx.run("drive", *args)
+        check(rc == 1 and out == b"", "drive %s: exit %d, stdout %r" % (args, rc, out))
     rc, out, err = ctx.run("drive", "--format", "stored")
     check(rc == 2, "an unknown format: exit %d" % rc)
 
@@ -174,7 +176,7 @@ class ModelFolder:
 
     def run_json(self):
         rc, out, err = self.ctx.run("model", "--format", "json", *self.args)
-        return rc, validate("model", json.loads(out.decode("utf-8"))), err
+        return rc, validate("model", json.loads(out.decode("utf-8"))) if out else None, err
 
     def remove(self):
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -185,8 +187,7 @@ def case_model(ctx):
     try:
         rc, answer, err = m.run_json()
         check(rc == 1 and "no model key" in err, "no key file: exit %d, %r" % (rc, err))
-        check(answer == {"found": False, "key": "", "product_name": "", "model_number": "",
-                         "remark": ""}, "no key file: %r" % answer)
+        check(answer is None, "no key file: nothing on standard output, got %r" % answer)
 
         # The built-in table, with the key as written.
         m.write("model.rdx", b" KV7A24 \r\n")

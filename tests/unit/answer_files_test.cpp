@@ -222,6 +222,13 @@ TEST(AnswerFiles, OverflowNulAndDuplicatesAreRefused) {
       {true, "{\"namespaces\": {\"" + std::string(100, 'n') + "\": 5}}",
        "a.json: namespace \"" + std::string(60, 'n') +
            "...\": must be an object of classes, not a number"},
+      // The token a syntax error echoes is cut as names are.
+      {true, "{\"namespaces\": {\"" + std::string(1000, 'k'),
+       "a.json: not valid JSON: parse error at line 1, column 1018: syntax error while parsing "
+       "object key - invalid string: missing closing quote; last read: '\"" +
+           std::string(59, 'k') + "...'; expected string literal"},
+      {false, "{\"requests\": 1" + std::string(1000, '2') + "e999}",
+       "a.json: not valid JSON: number overflow parsing '1" + std::string(59, '2') + "...'"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -233,6 +240,15 @@ TEST(AnswerFiles, OverflowNulAndDuplicatesAreRefused) {
       EXPECT_FALSE(ext.LoadText(c.text, "a.json", &error)) << c.text;
     }
     EXPECT_EQ(error, c.error) << c.text;
+  }
+  // A duplicate in an object of many members, which is looked up by a set, not a walk.
+  std::string many = R"({"requests": [{"code": 1, "index": 0)";
+  for (int i = 0; i < 40; ++i) many += ", \"m" + std::to_string(i) + "\": 1";
+  for (const char* again : {"m0", "m39", "code"}) {
+    BiosExtAnswers ext;
+    std::string error;
+    EXPECT_FALSE(ext.LoadText(many + ", \"" + again + "\": 2}]}", "a.json", &error));
+    EXPECT_EQ(error, "a.json: the name \"" + std::string(again) + "\" is written twice in one object");
   }
   // The same key in two different objects is no duplicate.
   WmiAnswers wmi;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "textutil/hex_dump.h"
+#include "textutil/hex_dump_blocks.h"
 
 namespace {
 
@@ -124,6 +125,46 @@ TEST(HexDump, TheAnsweredSizeIsEnough) {
       ASSERT_EQ(full.compare(0, cut.size(), cut), 0);
       ASSERT_EQ(cut.back(), '\n');
     }
+  }
+}
+
+// A run dumped block by block joins exactly as the one-call dump of the whole run: the
+// header once, the addresses past each block's 0xFFFF, the last partial line.
+TEST(HexDumpBlocks, JoinAsOneDump) {
+  std::mt19937 random(23);
+  std::vector<uint8_t> data(0x100000 + 0x10000 + 37);
+  for (uint8_t& b : data) b = static_cast<uint8_t>(random());
+  struct Run {
+    uint32_t count;
+    int crlf;
+    const char* prefix;
+    int header;
+  } runs[] = {
+      {0, 0, "", 1},           {0, 1, "> ", 0},         {5, 0, "", 1},
+      {16, 1, "#", 0},         {0x10000, 0, "", 1},     {0x10000 + 16, 1, "> ", 1},
+      {0x30000 + 37, 0, "    ", 0},
+      {static_cast<uint32_t>(data.size()), 1, "> ", 1},  // six-digit addresses
+  };
+  for (const Run& r : runs) {
+    const uint32_t need = FormatHexDumpEx(nullptr, 0, data.data(), 0, r.count, r.crlf, r.prefix,
+                                          r.header);
+    std::vector<char> one(need);
+    ASSERT_EQ(FormatHexDumpEx(one.data(), need, data.data(), 0, r.count, r.crlf, r.prefix,
+                              r.header),
+              0u);
+    HexDumpBlocks blocks(r.crlf, r.prefix, r.header);
+    std::string joined;
+    uint32_t done = 0;
+    do {
+      const uint32_t n = r.count - done < HexDumpBlocks::kBlockSize ? r.count - done
+                                                                    : HexDumpBlocks::kBlockSize;
+      std::string_view text;
+      ASSERT_TRUE(blocks.Next(data.data() + done, n, &text));
+      joined += text;
+      done += n;
+    } while (done < r.count);
+    EXPECT_TRUE(joined == std::string(one.data(), need - 1))
+        << r.count << " bytes, prefix \"" << r.prefix << "\": the joined dump differs from one call's";
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class PathMacros : public ::testing::Test {
         .Value(kKey, "Full", REG_BINARY, full)
         .Value(kKey, "TooBig", REG_BINARY, tooBig)
         .Text(kKey, "Nested", "$(UNKNOWN)in")
+        .Value(kKey, "Lead", REG_BINARY, "a\x81")  // ends in a first byte
         .Text(std::string(kKey) + "\\\x83\x5F", "V", "dbcs")
         .Text("HKCU\\Software\\TavilonMacro_App", "Install_Dir", "D:\\App")
         .Text("HKCU\\Software\\TavilonMacroX", "Name", "nm");
@@ -49,7 +51,8 @@ class PathMacros : public ::testing::Test {
   RegistrySeed seed_;
   Win32Folder folder_;
   std::string ini_;
-  SavedEnv saved_{"TMP", "TavMacroTemp", "TavMacro(B)", "TavMacroLoop"};
+  SavedEnv saved_{"TMP", "TavMacroTemp", "TavMacro(B)", "TavMacroLoop", "TavMacroLead",
+                  "TavMacroDollar", "TavMacroOpen"};
 };
 
 struct Case {
@@ -187,10 +190,93 @@ TEST_F(PathMacros, ExpansionAlwaysEnds) {
       {"$(INIEX_|_x|y", "$(INIEX_|_x|y"},
       {"a$(REGEX_#_b$(UNKNOWN)", "a$(REGEX_#_b"},
   });
-  // A value that holds its own macro grows by one character a round, up to the bound.
+  // Every macro of a text expands, however many it holds: the bound counts them.
+  const std::string windows = ExpandMacros("$(WINDIR)");
+  for (size_t count : {255u, 300u, 1000u}) {
+    std::string many, want;
+    for (size_t i = 0; i < count; ++i) {
+      many += "$(WINDIR);";
+      want += windows + ";";
+    }
+    bool complete = false;
+    EXPECT_EQ(ExpandMacros(many, &complete), want) << count;
+    EXPECT_TRUE(complete) << count;
+  }
+  EXPECT_EQ(MacroRoundBound("\x81$(a$(b$"), kMaxMacroRounds + 1u) << "characters, not bytes";
+  // A value that holds its own macro grows by one character a round, up to the bound,
+  // and the expansion tells that the bound ended it.
   SetEnvironmentVariableA("TavMacroLoop", "$(ENV_TavMacroLoop)x");
-  const std::string looped = ExpandMacros("$(ENV_TavMacroLoop)");
-  EXPECT_EQ(looped, "$(ENV_TavMacroLoop)" + std::string(kMaxMacroRounds, 'x'));
+  bool complete = true;
+  const std::string looped = ExpandMacros("$(ENV_TavMacroLoop)", &complete);
+  EXPECT_EQ(looped, "$(ENV_TavMacroLoop)" + std::string(kMaxMacroRounds + 1, 'x'));
+  EXPECT_FALSE(complete);
+  // A chain of values, each naming the next: complete when its last step is the bound's
+  // last round, cut one step further.
+  const auto link = [](int k) { return "TavMacroChain" + std::to_string(k); };
+  for (int k = 0; k <= kMaxMacroRounds + 1; ++k)
+    SetEnvironmentVariableA(link(k).c_str(), ("$(ENV_" + link(k + 1) + ")").c_str());
+  SetEnvironmentVariableA(link(kMaxMacroRounds).c_str(), "end");
+  EXPECT_EQ(ExpandMacros("$(ENV_" + link(0) + ")", &complete), "end");  // 257 rounds
+  EXPECT_TRUE(complete);
+  SetEnvironmentVariableA(link(kMaxMacroRounds).c_str(), ("$(ENV_" + link(kMaxMacroRounds + 1) + ")").c_str());
+  SetEnvironmentVariableA(link(kMaxMacroRounds + 1).c_str(), "end");
+  EXPECT_EQ(ExpandMacros("$(ENV_" + link(0) + ")", &complete), "$(ENV_" + link(kMaxMacroRounds + 1) + ")");
+  EXPECT_FALSE(complete);
+  for (int k = 0; k <= kMaxMacroRounds + 1; ++k) SetEnvironmentVariableA(link(k).c_str(), nullptr);
+  SetEnvironmentVariableA("TavMacroLoop", nullptr);
+}
+
+// ExpandMacros takes the macros of one row in one pass where it can: its answer, and
+// whether it came to the end, are those of ExpandFirstMacro called round after round up to
+// the bound, also where a replacement makes a new macro with what stands around it, holds
+// a macro, ends in the first byte of a double-byte character or drops a backslash.
+TEST_F(PathMacros, OnePassAnswersAsRoundAfterRound) {
+  const auto roundByRound = [](std::string text, bool* complete) {
+    const size_t bound = MacroRoundBound(text);
+    for (size_t round = 0; round < bound; ++round) {
+      std::string next = ExpandFirstMacro(text);
+      if (next == text) {
+        *complete = true;
+        return text;
+      }
+      text.swap(next);
+    }
+    *complete = ExpandFirstMacro(text) == text;
+    return text;
+  };
+  SetEnvironmentVariableA("TavMacroLead", "a\x81");
+  SetEnvironmentVariableA("TavMacroDollar", "x$");
+  SetEnvironmentVariableA("TavMacroOpen", "$(");
+  SetEnvironmentVariableA("TavMacroTemp", "E");
+  SetEnvironmentVariableA("TavMacroLoop", "$(ENV_TavMacroLoop)x");
+  const std::string key = kKey;
+  const std::vector<std::string> pieces = {
+      "$(", "$(WINDIR)", "$(UNKNOWN)", "$(WINTMP)", "\\", "a", "(", ")", "$", "\x81",
+      "WINDIR)", "$(WIN", "DIR)", "$(ENV_TavMacroLead)", "$(ENV_TavMacroDollar)",
+      "$(ENV_TavMacroOpen)", "$(ENV_TavMacroTemp)", "$(REG_HKLM_" + key + "_Nested)",
+      "$(REG_HKLM_" + key + "_Serial)", "$(REG_HKLM_" + key, "_", "$(INIEX_|_" + ini_ + "|Main|Dir)",
+      "$(PROGRAMFILES)", "$(ENV_TavMacroLoop)", "$(REG_HKLM_" + key + "_Lead)"};
+  std::vector<std::string> texts = {
+      "$$(UNKNOWN)(WINDIR)", "$(WIN$(UNKNOWN)DIR)", "$(UNKNOWN)\\a$(UNKNOWN)\\b",
+      "$(ENV_TavMacroLead)$(ENV_TavMacroLead)$(WINDIR)", "$(ENV_TavMacroDollar)(WINDIR)",
+      "$(ENV_TavMacroOpen)WINDIR)", "$(REG_HKLM_x_y$(UNKNOWN)$(UNKNOWN)",
+      "$(ENV_TavMacroTemp)$(ENV_TavMacroLoop)$(ENV_TavMacroTemp)",
+      "$(REG_HKLM_" + key + "_Lead)$(REG_HKLM_" + key + "_Lead)$(WINDIR)",
+      // The first INIEX macro leaves "$(REG_", whose argument then ends at the second's ")".
+      "$(REG$(INIEX_|_" + ini_ + "|Main|Dir|C:\\Apps\\X)_HKLM_" + key + "_$(INIEX_|_" + ini_ +
+          "|Main|Dir))"};
+  std::mt19937 random(6);
+  for (int n = 0; n < 400; ++n) {
+    std::string text;
+    for (int k = static_cast<int>(random() % 14); k > 0; --k) text += pieces[random() % pieces.size()];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    bool wantComplete = false, complete = true;
+    const std::string want = roundByRound(text, &wantComplete);
+    EXPECT_EQ(ExpandMacros(text, &complete), want) << text;
+    EXPECT_EQ(complete, wantComplete) << text;
+  }
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(CpuidCorpus, EveryRecordedProcessorAsExpected) {
   for (const std::string& name : names) {
     RecordedCpuid cpu;
     std::string error;
-    ASSERT_TRUE(cpu.Load(JoinPath(dumps, name + ".txt"), &error)) << error;
+    ASSERT_TRUE(cpu.Parse(ReadFileBytes(JoinPath(dumps, name + ".txt")), &error)) << error;
     const std::string actual = Describe(cpu);
     const std::string path = JoinPath(ExpectedDir(), name + ".expected");
     if (write) {

@@ -228,20 +228,15 @@ TEST(RecordedCpuid, RefusesMalformedLinesNamingTheLine) {
   }
 }
 
-TEST(RecordedCpuid, LoadNamesTheFile) {
+// A recorded dump of the fixture folder (the tool reads such files through its bounded
+// input reader and names the file in its messages: tests/tool/cases_cpu.py).
+TEST(RecordedCpuid, ParsesARecordedFile) {
   RecordedCpuid cpu;
   std::string error;
-  const std::string missing = TempPath("no-such-dump.txt");
-  EXPECT_FALSE(cpu.Load(missing, &error));
-  EXPECT_EQ(error, missing + ": cannot be opened");
-  const std::string bad = TempPath("bad-dump.txt");
-  WriteFileBytes(bad, "00000000 1\n");
-  EXPECT_FALSE(cpu.Load(bad, &error));
-  EXPECT_EQ(error, bad + ": line 1: fewer than five fields");
-  RemovePath(bad);
   const std::string fixture =
       JoinPath(JoinPath(JoinPath(TAVILON_TEST_SOURCE_DIR, "tests"), "data"), "cpuid");
-  EXPECT_TRUE(cpu.Load(JoinPath(fixture, "intel-pentium-iii-katmai.txt"), &error)) << error;
+  EXPECT_TRUE(cpu.Parse(ReadFileBytes(JoinPath(fixture, "intel-pentium-iii-katmai.txt")), &error))
+      << error;
   EXPECT_GE(cpu.LeafCount(), 3u);
 }
 

@@ -407,7 +407,7 @@ TEST(ProcessorName, HandMadeDumps) {
   for (const auto& c : cases) {
     RecordedCpuid cpu;
     std::string error;
-    ASSERT_TRUE(cpu.Load(JoinPath(dir, c.file), &error)) << error;
+    ASSERT_TRUE(cpu.Parse(ReadFileBytes(JoinPath(dir, c.file)), &error)) << error;
     const Names got = NamesOf(cpu);
     EXPECT_EQ(got.vendor, c.want.vendor) << c.file;
     EXPECT_EQ(got.name, c.want.name) << c.file;

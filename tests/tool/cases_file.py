@@ -234,13 +234,16 @@ def case_file_exiftool(ctx):
     if not os.path.isdir(folder):
         sys.exit(SKIP)
     try:
-        peer = subprocess.run(["exiftool", "-j", "-n", "-q", "-fast2", folder],
+        # -ext '*': every file, not only those whose extension exiftool knows (648 of 754).
+        peer = subprocess.run(["exiftool", "-j", "-n", "-q", "-fast2", "-ext", "*", folder],
                               capture_output=True, check=True, timeout=300).stdout
     except (OSError, subprocess.CalledProcessError):
         print("exiftool is not installed: skipped")
         sys.exit(SKIP)
     theirs = {os.path.basename(e["SourceFile"]): e for e in json.loads(peer.decode("utf-8"))}
     ours = json.loads(run_file(ctx, "--format", "json", z_path(folder)).decode("utf-8"))
+    check(len(theirs) == len(ours), "exiftool read %d files, tavilon-info %d"
+          % (len(theirs), len(ours)))
     compared = texts = 0
     for o in ours:
         name = os.path.basename(o["path"].replace("\\", "/"))

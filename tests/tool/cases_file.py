@@ -171,7 +171,8 @@ def wine_folder_case(key):
     return case
 
 
-# The Wine that the Linux build's case runs to make a prefix of its own.
+# The Windows suites' Wine environment, with which the Linux build's prefix case makes
+# a prefix of its own.
 WINE_ENV = os.path.join("scripts", "wine-env.sh")
 
 

@@ -3,7 +3,8 @@
 
     compare_exiftool.py TOOL DIR [PAIRS]
 
-Runs `TOOL file --format json DIR` and `exiftool -j -q DIR` in alternation, PAIRS times
+Runs `TOOL file --format json DIR` and `exiftool -j -q -ext '*' DIR` (every file, not only
+those whose extension exiftool knows, as tavilon-info reads them) in alternation, PAIRS times
 each, output to /dev/null, and prints the median wall and CPU times of each and the ratio
 of the wall-time medians (exiftool / tavilon-info: the goal is at least 50).
 """
@@ -24,14 +25,14 @@ def main():
         raise SystemExit("compare_exiftool: exiftool is not installed")
     programs = {
         "tavilon-info file --format json": [tool, "file", "--format", "json", folder],
-        "exiftool -j": [exiftool, "-j", "-q", folder],
+        "exiftool -j -ext '*'": [exiftool, "-j", "-q", "-ext", "*", folder],
     }
     results = medians(programs, pairs, "compare_exiftool")
     files = sum(1 for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
     print("%s: %d files, %d runs each (medians)" % (folder, files, pairs))
     for name, (wall, cpu, _) in results.items():
         print("  %-34s %9.1f ms wall  %9.1f ms CPU" % (name, wall * 1e3, cpu * 1e3))
-    ratio = results["exiftool -j"][0] / results["tavilon-info file --format json"][0]
+    ratio = results["exiftool -j -ext '*'"][0] / results["tavilon-info file --format json"][0]
     print("  exiftool / tavilon-info          %9.1f times" % ratio)
 
 

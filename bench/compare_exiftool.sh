@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times `tavilon-info file --format json DIR` against `exiftool -j DIR` over the same
-# folder, whole process, side by side, and prints the medians and the ratio (how many
-# times faster tavilon-info is; bench/compare_exiftool.py does the timing).
+# Times `tavilon-info file --format json DIR` against `exiftool -j -ext '*' DIR` over the
+# same folder (every file for both), whole process, side by side, and prints the medians
+# and the ratio (how many times faster tavilon-info is; bench/compare_exiftool.py does the
+# timing).
 #
 #   bench/compare_exiftool.sh [DIR] [PAIRS]
 # DIR defaults to Wine's i386 folder (754 files); TAVILON_INFO names the program (default:

@@ -7,6 +7,7 @@
 
 The structures: BIOS (type 0), system (1), base board (2), chassis (3), end of table (127).
 """
+import argparse
 import struct
 import sys
 
@@ -123,16 +124,20 @@ def dump(raw, count, largest, version=(2, 7)):
 
 
 def main(argv):
-    args = argv[1:]
-    as_dump = bool(args) and args[0] == "--dump"
-    if as_dump:
-        args = args[1:]
-    if len(args) != 1:
-        sys.stderr.write(__doc__)
-        return 2
+    parser = argparse.ArgumentParser(
+        prog="make_sample_smbios.py",
+        description="Builds the SMBIOS table of the sample machine, a fictional Veltran "
+                    "desktop: BIOS (type 0), system (1), base board (2), chassis (3), end of "
+                    "table (127).")
+    parser.add_argument("--dump", action="store_true",
+                        help="write the dump form: the table behind an SMBIOS 2.7 entry point "
+                             "at offset 0, the table at 0x20 (default: the raw table, as "
+                             "/sys/firmware/dmi/tables/DMI)")
+    parser.add_argument("out", metavar="OUT", help="the file to write")
+    args = parser.parse_args(argv[1:])
     raw, count, largest = table()
-    with open(args[0], "wb") as out:
-        out.write(dump(raw, count, largest) if as_dump else raw)
+    with open(args.out, "wb") as out:
+        out.write(dump(raw, count, largest) if args.dump else raw)
     return 0
 
 

@@ -15,6 +15,7 @@ The tables (tests/data/smbios/ holds them, with the collectors' items in NAME.ex
     veltran-cut      SMBIOS 2.7 whose walk stops early: after BIOS and system a structure
                      with length byte 2; the chassis and board behind it are not reached
 """
+import argparse
 import os
 import struct
 import sys
@@ -158,15 +159,20 @@ def build(name):
 
 
 def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    folder = argv[1]
-    os.makedirs(folder, exist_ok=True)
+    parser = argparse.ArgumentParser(
+        prog="make_smbios_tables.py",
+        description="Builds the project's own SMBIOS test tables, fictional Veltran machines "
+                    "(%s): NAME.dmi, the raw table, and NAME.dump, the same table behind its "
+                    "entry point at 0 with the table at 0x20." % ", ".join(TABLES))
+    parser.add_argument("folder", metavar="DIR",
+                        help="the folder to write them into (made when missing), "
+                             "tests/data/smbios for the committed ones")
+    args = parser.parse_args(argv[1:])
+    os.makedirs(args.folder, exist_ok=True)
     for name in TABLES:
         raw, dumped = build(name)
         for suffix, data in ((".dmi", raw), (".dump", dumped)):
-            with open(os.path.join(folder, name + suffix), "wb") as out:
+            with open(os.path.join(args.folder, name + suffix), "wb") as out:
                 out.write(data)
     return 0
 

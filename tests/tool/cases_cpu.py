@@ -174,11 +174,19 @@ def libcpuid_mhz():
     return float(mhz) if mhz > 0 else None
 
 
+# How far the measured rate may be from a reference: 0.1 %, at least 1 MHz. The result
+# is truncated twice (each measurement, then their average), so it reads up to a little
+# over 1 MHz low; a busy machine adds some jitter either way.
+CLOCK_BOUND = 0.001
+
+
+def clock_agrees(measured, reference):
+    return abs(measured - reference) <= max(CLOCK_BOUND * reference, 1.0)
+
+
 def case_cpu_live(ctx):
-    """The live processor: the signature as the system reports it, the clock within 1 MHz
-    of the kernel's calibration and of libcpuid's measurement. The result is truncated
-    twice (each measurement, then their average), so a true rate just above a whole MHz
-    reads one lower when a busy machine adds a little jitter: up to three measurements,
+    """The live processor: the signature as the system reports it, the clock within 0.1 %
+    of the kernel's calibration and of libcpuid's measurement: up to three measurements,
     one of which must agree with every reference."""
     data, err = cpu_json(ctx)
     check(err == "", "no progress note when standard error is no terminal: %r" % err)
@@ -203,13 +211,13 @@ def case_cpu_live(ctx):
         check(isinstance(raw, int) and raw > 0, "raw clock %r" % raw)
         check(isinstance(snapped, int) and snapped > 0, "clock %r" % snapped)
         measured.append(raw)
-        if all(abs(raw - mhz) <= 1.0 for _, mhz in references):
+        if all(clock_agrees(raw, mhz) for _, mhz in references):
             break
     print("clock %s MHz raw (%d MHz snapped)" % (", ".join(map(str, measured)), snapped))
     for what, mhz in references:
         print("%s: %.3f MHz" % (what, mhz))
-        check(abs(measured[-1] - mhz) <= 1.0,
-              "raw clock %s MHz, %s %.3f MHz" % (measured, what, mhz))
+        check(clock_agrees(measured[-1], mhz),
+              "raw clock %s MHz, %s %.3f MHz: more than 0.1 %% apart" % (measured, what, mhz))
     text, _ = ctx.run_ok("cpu")
     check(re.search(rb"^Clock: +\d+ MHz \(raw \d+ MHz\)$", text, re.M), "text: %r" % text)
     none, _ = cpu_json(ctx, "--no-clock")

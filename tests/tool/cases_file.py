@@ -4,21 +4,30 @@ and NE files) and over small fixtures.
 The answers of the Windows build under Wine (the system's own version library) are
 recorded in expected/file/*.json.gz; both builds must give them byte for byte. The files
 are named as Z: paths on both builds (the Linux build maps Z: to / with --drive), times
-are taken in UTC. The recording belongs to one version of Wine's packages: on another the
-real-file cases say so and are skipped (record again with --update on the Windows build).
+are taken in UTC. The recording holds only what the packages' own contents decide, and
+belongs to their versions: on other versions the real-file cases say so and are skipped
+(record again with --update on the Windows build). What the machine made when it
+installed them is compared against the machine instead: every last-write time against
+the file's own time, and the size of every file no package owns (Wine's zlib1.dll, which
+its package's install script writes from libz-mingw-w64's, the Wine prefix's files)
+against the file's own size.
 """
 import datetime
 import gzip
 import json
 import os
+import shutil
 import subprocess
 import sys
 
 from tool_test import Failure, SKIP, check, validate
 
+# Each folder with the packages whose contents its files come from: Wine's, and the MinGW
+# zlib that Wine's install script copies in as zlib1.dll.
 WINE_FOLDERS = {
-    "i386": ("/usr/lib/i386-linux-gnu/wine/i386-windows", "libwine:i386"),
-    "x86_64": ("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows", "libwine:amd64"),
+    "i386": ("/usr/lib/i386-linux-gnu/wine/i386-windows", ["libwine:i386", "libz-mingw-w64"]),
+    "x86_64": ("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows",
+               ["libwine:amd64", "libz-mingw-w64"]),
 }
 EXPECTED = "file"
 KEYS = ["path", "exists", "kind", "size", "last_write", "link_time_stamp", "checksum",
@@ -41,12 +50,58 @@ def run_file(ctx, *args):
     return out
 
 
-def package_version(package):
-    try:
-        return subprocess.run(["dpkg-query", "-W", "-f=${Version}", package],
-                              capture_output=True, text=True, check=True).stdout.strip()
-    except (OSError, subprocess.CalledProcessError):
-        return ""
+def package_versions(packages):
+    """"NAME VERSION, ..." of the packages, or "" when one of them is not installed."""
+    versions = []
+    for package in packages:
+        try:
+            version = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package],
+                                     capture_output=True, text=True, check=True).stdout.strip()
+        except (OSError, subprocess.CalledProcessError):
+            return ""
+        if not version:
+            return ""
+        versions.append("%s %s" % (package, version))
+    return ", ".join(versions)
+
+
+def owned_by_packages(paths):
+    """The paths among these that an installed package holds (dpkg -S)."""
+    done = subprocess.run(["dpkg-query", "-S"] + list(paths), capture_output=True, text=True)
+    owned = set()
+    for line in done.stdout.splitlines():
+        _, _, listed = line.partition(": ")
+        owned.update(p.strip() for p in listed.split(","))
+    return owned
+
+
+def dos_time_text(seconds):
+    """A file time as the tool shows it: UTC, the MS-DOS date's even second; None where
+    that date cannot hold it."""
+    t = datetime.datetime.fromtimestamp(int(seconds) & ~1, datetime.timezone.utc)
+    if not 1980 <= t.year <= 2107:
+        return None
+    return t.strftime("%Y/%m/%d %H:%M:%S")
+
+
+def against_machine(objects, files, owned):
+    """Checks what the machine made at install (every last-write time; the size of a file
+    no package owns) against the files themselves, then leaves it out of the objects, so
+    that what remains is what the packages' contents decide."""
+    for o, path in zip(objects, files):
+        st = os.stat(path)
+        check(o["last_write"] == dos_time_text(st.st_mtime),
+              "%s: last write %s, the file's own time %s"
+              % (path, o["last_write"], dos_time_text(st.st_mtime)))
+        check(o["size"] == st.st_size, "%s: size %s, the file's own size %d"
+              % (path, o["size"], st.st_size))
+        o["last_write"] = None
+        if path not in owned:
+            o["size"] = None
+
+
+def recorded_form(objects):
+    return ("\n".join(json.dumps(o, ensure_ascii=False) for o in objects) + "\n").encode("utf-8")
 
 
 def check_shape(objects):
@@ -57,7 +112,8 @@ def check_shape(objects):
 
 
 def compare_recorded(ctx, name, data, version):
-    """The output against expected/file/NAME.json.gz, recorded with the package version."""
+    """The objects (one JSON line each) against expected/file/NAME.json.gz, recorded with
+    the versions of the packages they come from."""
     path = os.path.join(ctx.expected, EXPECTED, name + ".json.gz")
     stamp = os.path.join(ctx.expected, EXPECTED, name + ".version")
     if ctx.update:
@@ -80,8 +136,8 @@ def compare_recorded(ctx, name, data, version):
         got = os.path.join(os.getcwd(), name + ".json.got")
         with open(got, "wb") as f:
             f.write(data)
-        a = json.loads(want.decode("utf-8"))
-        b = json.loads(data.decode("utf-8"))
+        a = [json.loads(line) for line in want.decode("utf-8").splitlines()]
+        b = [json.loads(line) for line in data.decode("utf-8").splitlines()]
         for x, y in zip(a, b):
             if x != y:
                 raise Failure("first difference:\n  recorded %s\n  answered %s\n(all in %s)"
@@ -92,10 +148,10 @@ def compare_recorded(ctx, name, data, version):
 
 def wine_folder_case(key):
     def case(ctx):
-        folder, package = WINE_FOLDERS[key]
-        version = package_version(package)
+        folder, packages = WINE_FOLDERS[key]
+        version = package_versions(packages)
         if not os.path.isdir(folder) or not version:
-            print("%s (%s) is not installed: skipped" % (folder, package))
+            print("%s (%s) is not installed: skipped" % (folder, ", ".join(packages)))
             sys.exit(SKIP)
         out = run_file(ctx, "--format", "json", z_path(folder))
         objects = json.loads(out.decode("utf-8"))
@@ -105,31 +161,64 @@ def wine_folder_case(key):
         check_shape(objects)
         with_version = [o for o in objects if o["flags"] & 0x2]
         check(len(with_version) > 200, "only %d files with version data" % len(with_version))
-        compare_recorded(ctx, "wine-" + key, out, version)
+        files = [os.path.join(folder, n) for n in names]
+        owned = owned_by_packages(files)
+        check(len(owned) > len(files) - 10, "only %d of %d files owned by a package"
+              % (len(owned), len(files)))
+        against_machine(objects, files, owned)
+        print("times of %d files and sizes of %d files no package owns agree with the "
+              "files" % (len(files), len(files) - len(owned)))
+        compare_recorded(ctx, "wine-" + key, recorded_form(objects), version)
     return case
 
 
+# The Windows suites' Wine environment, with which the Linux build's prefix case makes
+# a prefix of its own.
+WINE_ENV = os.path.join("scripts", "wine-env.sh")
+
+
+def make_wine_prefix(ctx, prefix):
+    """A fresh Wine prefix as the Windows suites make theirs; false when Wine cannot."""
+    script = 'source "$1"; wine_start; rc=$?; wine_stop; exit $rc'
+    env = dict(os.environ, TAVILON_WINEPREFIX=prefix)
+    env.pop("WINEPREFIX", None)
+    done = subprocess.run(["bash", "-c", script, "bash", os.path.join(ctx.source, WINE_ENV)],
+                          env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True, timeout=240)
+    if done.returncode != 0:
+        print(done.stderr, end="")
+    return done.returncode == 0
+
+
 def case_file_wine_prefix(ctx):
-    """The 16-bit NE files (and the rest) of the Wine prefix's system folders, recorded
-    without their last-write times, which are those of the prefix's creation."""
-    prefix = os.environ.get("WINEPREFIX") or os.path.join(ctx.source, "build", "wineprefix")
+    """The 16-bit NE files (and the rest) of a Wine prefix's system folders, every one made
+    when the prefix was: their times and sizes against the files. The Windows build reads
+    the prefix it runs in; the Linux build makes one of its own (and needs Wine for it)."""
+    if ctx.emulator:
+        prefix = os.environ.get("WINEPREFIX") or os.path.join(ctx.source, "build", "wineprefix")
+    else:
+        if not shutil.which("wineboot") or not shutil.which("wineserver"):
+            print("Wine is not installed, so no prefix can be made to read: skipped")
+            sys.exit(SKIP)
+        prefix = ctx.temp("wineprefix")
+        check(make_wine_prefix(ctx, prefix), "no Wine prefix could be made at %s" % prefix)
     windows = os.path.abspath(os.path.join(prefix, "drive_c", "windows"))
-    if not os.path.isdir(os.path.join(windows, "syswow64")):
-        print("no Wine prefix at %s: skipped" % prefix)
-        sys.exit(SKIP)
-    version = package_version("libwine:i386")
+    check(os.path.isdir(os.path.join(windows, "syswow64")), "no syswow64 in %s" % prefix)
+    version = package_versions(["libwine:i386"])
     objects = []
     for sub in ("system", "syswow64"):
-        out = run_file(ctx, "--format", "json", z_path(os.path.join(windows, sub)))
-        for o in json.loads(out.decode("utf-8")):
-            o["path"] = sub + "/" + os.path.basename(o["path"].replace("\\", "/"))
-            o["last_write"] = None
+        folder = os.path.join(windows, sub)
+        out = run_file(ctx, "--format", "json", z_path(folder))
+        found = json.loads(out.decode("utf-8"))
+        names = [os.path.basename(o["path"].replace("\\", "/")) for o in found]
+        against_machine(found, [os.path.join(folder, n) for n in names], set())
+        for o, name in zip(found, names):
+            o["path"] = sub + "/" + name
             objects.append(o)
     ne = [o for o in objects if o["kind"] == 1]
     check(len(ne) >= 40, "only %d NE files" % len(ne))
     check(any(o["flags"] & 0x2 for o in ne), "no NE file with version data")
-    data = ("\n".join(json.dumps(o, ensure_ascii=False) for o in objects) + "\n").encode("utf-8")
-    compare_recorded(ctx, "wine-prefix", data, version)
+    compare_recorded(ctx, "wine-prefix", recorded_form(objects), version)
 
 
 def as_number(text):
@@ -143,17 +232,20 @@ def case_file_exiftool(ctx):
     """A third opinion: exiftool's version numbers, texts and link time stamps of the i386
     files. exiftool takes the first language of a resource where the system takes the
     user's (Japanese here): only files whose translation is the first one are compared."""
-    folder, package = WINE_FOLDERS["i386"]
+    folder, _ = WINE_FOLDERS["i386"]
     if not os.path.isdir(folder):
         sys.exit(SKIP)
     try:
-        peer = subprocess.run(["exiftool", "-j", "-n", "-q", "-fast2", folder],
+        # -ext '*': every file, not only those whose extension exiftool knows (648 of 754).
+        peer = subprocess.run(["exiftool", "-j", "-n", "-q", "-fast2", "-ext", "*", folder],
                               capture_output=True, check=True, timeout=300).stdout
     except (OSError, subprocess.CalledProcessError):
         print("exiftool is not installed: skipped")
         sys.exit(SKIP)
     theirs = {os.path.basename(e["SourceFile"]): e for e in json.loads(peer.decode("utf-8"))}
     ours = json.loads(run_file(ctx, "--format", "json", z_path(folder)).decode("utf-8"))
+    check(len(theirs) == len(ours), "exiftool read %d files, tavilon-info %d"
+          % (len(theirs), len(ours)))
     compared = texts = 0
     for o in ours:
         name = os.path.basename(o["path"].replace("\\", "/"))

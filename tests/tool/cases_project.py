@@ -92,7 +92,8 @@ def case_project_tables(ctx):
 
 
 def case_project_tables_source(ctx):
-    """The committed tables are what their script builds, and no table is left over."""
+    """The committed tables are what their script builds, no table is left over, and the
+    scripts' --help writes no file."""
     built = ctx.temp("tables")
     subprocess.run([sys.executable, script(ctx), built], check=True)
     made = sorted(os.listdir(built))
@@ -106,6 +107,17 @@ def case_project_tables_source(ctx):
                 open(os.path.join(data_dir(ctx), entry), "rb") as b:
             check(a.read() == b.read(), "tests/data/smbios/%s is out of date: run "
                   "samples/make_smbios_tables.py tests/data/smbios" % entry)
+    # Both table scripts answer --help and -h with their usage and write nothing.
+    for name in ("make_smbios_tables.py", "make_sample_smbios.py"):
+        for flag in ("--help", "-h"):
+            folder = ctx.temp("help-%s%s" % (name, flag))
+            os.makedirs(folder)
+            done = subprocess.run([sys.executable, os.path.join(ctx.source, "samples", name),
+                                   flag], cwd=folder, capture_output=True, text=True)
+            check(done.returncode == 0 and done.stdout.startswith("usage: " + name),
+                  "%s %s: exit %d, %r" % (name, flag, done.returncode, done.stdout[:80]))
+            check(os.listdir(folder) == [], "%s %s wrote %s" % (name, flag,
+                                                                os.listdir(folder)))
 
 
 def case_project_dmidecode(ctx):

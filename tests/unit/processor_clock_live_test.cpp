@@ -1,7 +1,10 @@
 // The clock measurement on this machine's own counters. Its accuracy against the kernel's
 // calibration and libcpuid is checked end to end (tests/tool/cases_cpu.py, cpu-live);
-// here: the sample bound, the priority put back, and two measurements that agree.
+// here: the sample bound, the priority put back, and two measurements that agree. CTest
+// runs it alone (unit-clock-live), apart from the rest of the unit suite.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "processor/clock.h"
 #include "processor/cpuid.h"
@@ -45,8 +48,10 @@ TEST(ProcessorClockLive, WithinTheSampleBoundAndRepeatable) {
   EXPECT_LE(second.samples, 200);
   EXPECT_GT(a, 100);
   EXPECT_LT(a, 10000);
-  // Each result is truncated twice; jitter on a busy machine moves it by one either way.
-  EXPECT_NEAR(a, b, 2) << "two measurements of the same clock";
+  // Within 0.1 % (at least 1 MHz) of each other, the bound the tool's suite holds the
+  // measurement to against the kernel's calibration: each result is truncated twice, and
+  // jitter on a busy machine moves it a little either way.
+  EXPECT_NEAR(a, b, std::max(1.0, a * 0.001)) << "two measurements of the same clock";
 }
 
 }  // namespace

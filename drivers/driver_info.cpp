@@ -124,7 +124,8 @@ void ImagePathEntry(CInfoItem* parent, std::string entry, const std::string& win
 
   std::string directory;  // stays empty for a path with a drive
   if (entry.size() < 2) {
-    directory = windows;
+    // A name of one character is looked for in the Windows folder and its drivers folder.
+    directory = windows + "\\";
   } else if (entry[1] != ':') {
     if (FindText(entry, "\\") != std::string::npos) {
       std::string first = FirstComponentUpper(entry);

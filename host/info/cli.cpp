@@ -194,7 +194,11 @@ int ToolCli::RunCommand(const Command& command) {
     SayLine("--format stored writes binary data: give --output FILE");
     return kExitUsage;
   }
-  if (!common_.drives.empty()) UseDriveMap(common_.drives);
+  std::string driveError;
+  if (!common_.drives.empty() && !UseDriveMap(common_.drives, &driveError)) {
+    SayLine(driveError);
+    return kExitUnreadable;
+  }
   CommandOutput out;
   CommandContext context{common_, out};
   return command.run(context);

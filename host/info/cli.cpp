@@ -3,7 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <exception>
 #include <regex>
+#include <string>
 
 #include "host/info/commands.h"
 #include "host/info/platform.h"
@@ -226,6 +228,13 @@ int RunTool(int argc, char** argv, bool everyCommand) {
 
 int main(int argc, char** argv) {
   PrepareStandardStreams();
-  const int status = RunTool(argc, argv, false);
-  return status != kParseAgain ? status : RunTool(argc, argv, true);
+  // An exception that reaches this far ends the run as a failed one; caught here, it
+  // unwinds the command first, so an output file begun beside its name goes again.
+  try {
+    const int status = RunTool(argc, argv, false);
+    return status != kParseAgain ? status : RunTool(argc, argv, true);
+  } catch (const std::exception& e) {
+    SayLine(std::string("cannot go on: ") + e.what());
+    return kExitUnreadable;
+  }
 }

@@ -42,17 +42,34 @@ struct PeImage {
   ByteSource* source;
   uint64_t sections = 0;  // file offset of the section table
   uint16_t sectionCount = 0;
+  uint32_t fileAlignment = 0;
   std::vector<uint8_t> table;  // the section table, read once
 };
 
-// The file offset of an RVA through the section whose raw data covers it (addresses wrap
-// at 32 bits as the loader computes them).
+// Whether the system maps the section's raw data as the file holds it: the data starts
+// on the file alignment, ends inside the file, and the section's addresses do not run
+// past 4 GiB. (The system's version library finds nothing through a section that fails.)
+bool SectionMaps(const PeImage& pe, const uint8_t* sec) {
+  const uint64_t virtualSize = U32(sec + 8);
+  const uint64_t va = U32(sec + 12);
+  const uint64_t raw = U32(sec + 16);
+  const uint64_t pointer = U32(sec + 20);
+  if (va + virtualSize > 0xFFFFFFFFu) return false;
+  if (pe.fileAlignment != 0 && pointer % pe.fileAlignment != 0) return false;
+  return pointer + raw <= pe.source->Size();
+}
+
+// The file offset of an RVA through the section whose raw data covers it. The raw data
+// is mapped in whole pages: an RVA in the rest of the last page reads the file on.
 bool RvaToOffset(const PeImage& pe, uint32_t rva, uint64_t* offset) {
+  constexpr uint64_t kPage = 0x1000;
   for (size_t i = 0; i + 40 <= pe.table.size(); i += 40) {
     const uint8_t* sec = pe.table.data() + i;
-    uint32_t va = U32(sec + 12);
-    uint32_t raw = U32(sec + 16);
-    if (va <= rva && static_cast<uint32_t>(va + raw) > rva) {
+    const uint64_t va = U32(sec + 12);
+    const uint64_t raw = U32(sec + 16);
+    const uint64_t mapped = (raw + kPage - 1) / kPage * kPage;
+    if (raw != 0 && va <= rva && va + mapped > rva) {
+      if (!SectionMaps(pe, sec)) return false;
       *offset = static_cast<uint64_t>(U32(sec + 20)) + (rva - va);
       return true;
     }
@@ -138,15 +155,14 @@ bool FindPeVersion(ByteSource& s, const uint16_t* languages, size_t count, Versi
     return false;
   }
   pe.sections = opt + optionalSize;
-  // The section table, as far as the file holds it.
+  if (!Read32(s, opt + 36, &pe.fileAlignment)) return false;
+  // The section table, whole: a table that runs past the file's end maps nothing.
   {
-    uint64_t size = s.Size();
-    uint64_t want = static_cast<uint64_t>(pe.sectionCount) * 40;
-    if (pe.sections < size) {
-      if (want > size - pe.sections) want = (size - pe.sections) / 40 * 40;
-      pe.table.resize(static_cast<size_t>(want));
-      if (want && !s.ReadAt(pe.sections, pe.table.data(), pe.table.size())) return false;
-    }
+    const uint64_t size = s.Size();
+    const uint64_t want = static_cast<uint64_t>(pe.sectionCount) * 40;
+    if (pe.sections > size || want > size - pe.sections) return false;
+    pe.table.resize(static_cast<size_t>(want));
+    if (want && !s.ReadAt(pe.sections, pe.table.data(), pe.table.size())) return false;
   }
 
   uint32_t numberOfDirs = 0, resourceRva = 0, resourceSize = 0, sizeOfHeaders = 0;
@@ -154,11 +170,12 @@ bool FindPeVersion(ByteSource& s, const uint16_t* languages, size_t count, Versi
   if (!Read32(s, directories + 16, &resourceRva) || resourceRva == 0) return false;
   if (!Read32(s, directories + 20, &resourceSize)) return false;
   if (!Read32(s, opt + 60, &sizeOfHeaders)) return false;
+  // Through the section that covers it, else inside the headers, which map as they are.
   uint64_t root = 0;
-  if (resourceRva < sizeOfHeaders)
+  if (!RvaToOffset(pe, resourceRva, &root)) {
+    if (resourceRva >= sizeOfHeaders) return false;
     root = resourceRva;
-  else if (!RvaToOffset(pe, resourceRva, &root))
-    return false;
+  }
   if (resourceSize < 16) return false;
 
   // Exactly three levels: type 16, name 1, then the language.
@@ -173,7 +190,11 @@ bool FindPeVersion(ByteSource& s, const uint16_t* languages, size_t count, Versi
   uint8_t entry[8];
   if (!s.ReadAt(root + dataEntry, entry, sizeof entry)) return false;
   uint64_t offset = 0;
-  if (!RvaToOffset(pe, U32(entry), &offset)) return false;
+  const uint32_t dataRva = U32(entry);
+  if (!RvaToOffset(pe, dataRva, &offset)) {
+    if (dataRva >= sizeOfHeaders) return false;
+    offset = dataRva;
+  }
   const uint32_t length = U32(entry + 4);
   if (offset > s.Size() || length > s.Size() - offset) return false;
   spot->format = VersionFormat::kPe;

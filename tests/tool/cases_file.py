@@ -151,6 +151,18 @@ def case_file_damaged(ctx):
     for name in ("pe-sound.dll", "ne-sound.exe"):
         check(sound[name]["file_version"] == "1.2.3.4" and
               sound[name]["texts"]["FileVersion"] == "1.2.3.4", "%s: %r" % (name, sound[name]))
+    # Sizes that cannot be allocated (an NE alignment shift of 31, a PE resource of 1 GiB
+    # and more) mean no version information; the run ends well and its output file is
+    # put in place, with nothing left beside it.
+    for name in ("ne-shift-31.exe", "pe-data-size-40000000.dll", "pe-data-size-7fffffff.dll"):
+        check(sound[name]["exists"] and sound[name]["file_version"] is None,
+              "%s: %r" % (name, sound[name]))
+    out = ctx.temp("damaged.json")
+    for name in ("ne-shift-31.exe", "pe-data-size-40000000.dll"):
+        run_file(ctx, "--format", "json", "-o", ctx.path(out), z_path(os.path.join(folder, name)))
+        check(json.load(open(out))[0]["file_version"] is None, "%s written to -o" % name)
+    left = [n for n in os.listdir(ctx.tmp) if n.startswith("damaged.json.")]
+    check(not left, "nothing beside the output: %s" % left)
     data = ("\n".join(json.dumps(o, ensure_ascii=False) for o in objects) + "\n").encode("utf-8")
     compare_recorded(ctx, "damaged", data, package_version("libwine:i386"))
 

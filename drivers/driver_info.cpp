@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "fileinfo/file_header.h"
@@ -110,7 +112,7 @@ void FolderModeEntry(CInfoItem* parent, std::string entry, const std::string& wi
 
 // entry is not empty.
 void ImagePathEntry(CInfoItem* parent, std::string entry, const std::string& windows,
-                    std::vector<std::string>& reported) {
+                    std::unordered_set<std::string>& reported) {
   size_t sys = FindText(Upper(entry), ".SYS");
   if (sys != std::string::npos) entry.erase(sys);
   if (!entry.empty() && entry[0] == '\\') entry.erase(0, 1);
@@ -124,7 +126,8 @@ void ImagePathEntry(CInfoItem* parent, std::string entry, const std::string& win
 
   std::string directory;  // stays empty for a path with a drive
   if (entry.size() < 2) {
-    directory = windows;
+    // A name of one character is looked for in the Windows folder and its drivers folder.
+    directory = windows + "\\";
   } else if (entry[1] != ':') {
     if (FindText(entry, "\\") != std::string::npos) {
       std::string first = FirstComponentUpper(entry);
@@ -138,10 +141,12 @@ void ImagePathEntry(CInfoItem* parent, std::string entry, const std::string& win
   for (const char* extension : kExtensions) {
     const std::string name = entry + extension;
     for (const std::string& candidate : {directory + name, directory + "drivers\\" + name}) {
-      if (ContainsNoCase(candidate, reported)) continue;
+      // The files reported so far, by their keys without regard to case.
+      std::string key = NoCaseKey(candidate);
+      if (reported.count(key)) continue;
       if (!FileExists(candidate.c_str())) continue;
       GetDriverInfoCore(parent, candidate);
-      reported.push_back(candidate);
+      reported.insert(std::move(key));
     }
   }
 }
@@ -205,7 +210,7 @@ void GetDriverInfo(CInfoItem* parent, std::string list, int mode) {
     return;
   }
   const std::string windows = WindowsDirectory();
-  std::vector<std::string> reported;
+  std::unordered_set<std::string> reported;
   list += ", ";
   textutil::Finder commas(list, ",", &textutil::AnsiLeadBytes());
   size_t comma;

@@ -5,6 +5,7 @@
 
 #include "fileinfo/file_header.h"
 #include "frame/log_bridge.h"
+#include "tav/version_resource.h"
 
 HANDLE OpenForReading(const char* path) {
   if (!path) return INVALID_HANDLE_VALUE;
@@ -81,4 +82,45 @@ bool LastWriteFields(HANDLE file, CalendarFields* f) {
   f->minute = (time >> 5) & 0x3F;
   f->second = (time & 0x1F) * 2;
   return true;
+}
+
+namespace {
+
+// A file opened with the file calls, read at offsets.
+class HandleSource : public tav::ByteSource {
+ public:
+  explicit HandleSource(HANDLE file) : file_(file) {
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return;
+    size_ = (static_cast<uint64_t>(high) << 32) | low;
+  }
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t offset, void* out, size_t n) override {
+    if (offset > size_ || n > size_ - offset || n > 0xFFFFFFFFu) return false;
+    LONG high = static_cast<LONG>(offset >> 32);
+    if (SetFilePointer(file_, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN) ==
+            INVALID_SET_FILE_POINTER &&
+        GetLastError() != ERROR_SUCCESS)
+      return false;
+    return ReadUpTo(file_, static_cast<unsigned char*>(out), static_cast<DWORD>(n)) == n;
+  }
+
+ private:
+  HANDLE file_;
+  uint64_t size_ = 0;
+};
+
+}  // namespace
+
+bool VersionResourceLiesInFile(const char* path) {
+  HANDLE file = OpenForReading(path);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  HandleSource source(file);
+  tav::VersionSpot spot;
+  const bool whole = tav::FindVersionResource(source, tav::kVersionLanguages,
+                                              tav::kVersionLanguageCount, &spot) &&
+                     tav::VersionResourceIsWhole(source, spot);
+  CloseHandle(file);
+  return whole;
 }

@@ -30,3 +30,10 @@ struct CalendarFields {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 bool LastWriteFields(HANDLE file, CalendarFields* fields);
+
+// Whether the version resource of the file lies wholly inside it, found by our own
+// bounded reader (tav/version_resource.h) as the system's version library finds it:
+// false when there is none, when it runs past the file's end or past its own size. The
+// system's version calls trust the resource's sizes, so a damaged file is not handed to
+// them: false means the file has no version information.
+bool VersionResourceLiesInFile(const char* path);

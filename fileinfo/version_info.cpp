@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,20 +36,24 @@ class VersionData {
   VersionData(const char* path, int kind) {
     if (!path || strlen(path) >= kPathCapacity) return;
     if (kind < kExecutableNe) return;
+    if (!VersionResourceLiesInFile(path)) return;
     DWORD handle = 0;
     DWORD size = GetFileVersionInfoSizeA(path, &handle);
     if (size == 0) return;
-    block_.assign(size, 0);
-    if (!GetFileVersionInfoA(path, handle, size, block_.data())) block_.clear();
+    // A size that cannot be had (a damaged file may announce gigabytes) means no version
+    // information, as a file without any.
+    block_.reset(new (std::nothrow) unsigned char[size]());
+    if (!block_) return;
+    if (!GetFileVersionInfoA(path, handle, size, block_.get())) block_.reset();
   }
-  bool ok() const { return !block_.empty(); }
+  bool ok() const { return block_ != nullptr; }
 
   // The value of a sub-block and its length; false when it is not there.
   bool Query(const std::string& subBlock, const unsigned char** value, UINT* length) {
     if (!ok()) return false;
     void* p = nullptr;
     UINT n = 0;
-    if (!VerQueryValueA(block_.data(), subBlock.c_str(), &p, &n) || !p) return false;
+    if (!VerQueryValueA(block_.get(), subBlock.c_str(), &p, &n) || !p) return false;
     *value = static_cast<const unsigned char*>(p);
     *length = n;
     return true;
@@ -112,7 +117,7 @@ class VersionData {
   }
 
  private:
-  std::vector<unsigned char> block_;
+  std::unique_ptr<unsigned char[]> block_;
 };
 
 int ReadText(const char* path, const char* key, char* buffer, int capacity) {

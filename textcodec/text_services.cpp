@@ -24,3 +24,5 @@ int ContainsNoCase(std::string text, const std::vector<std::string>& list) {
     if (element.size() == upper.size() && UpperCased(element) == upper) return 1;
   return 0;
 }
+
+std::string NoCaseKey(std::string text) { return UpperCased(std::move(text)); }

@@ -301,13 +301,17 @@ LONG CopyRegistryTreeWith(RegistryAccess& r, HKEY destinationParent,
   return closed;
 }
 
-void DeleteRegistryTreeWith(RegistryAccess& r, HKEY parent, const char* name) {
+// true for a subkey name that names the parent key itself ("", "\\"): a delete or a move
+// through it would take the parent with everything in it.
+bool NamesTheParent(const char* name) { return FoldedNames(name).empty(); }
+
+LONG DeleteRegistryTreeWith(RegistryAccess& r, HKEY parent, const char* name) {
   struct Level {
     HKEY key;
     std::string name;  // below the level before it (the first: below parent)
     DWORD skip;        // subkeys at the front that could not be deleted
   };
-  if (!name) return;
+  if (!name || NamesTheParent(name)) return ERROR_INVALID_PARAMETER;
   std::vector<Level> levels;
   std::vector<char> nameBuffer(kNameStart);
   HKEY top = nullptr;
@@ -334,26 +338,30 @@ void DeleteRegistryTreeWith(RegistryAccess& r, HKEY parent, const char* name) {
       ++levels.back().skip;
   }
   r.DeleteKey(parent, name);
+  return ERROR_SUCCESS;
 }
 
-void MoveRegistryTreeWith(RegistryAccess& r, HKEY destinationParent,
+LONG MoveRegistryTreeWith(RegistryAccess& r, HKEY destinationParent,
                           const char* destinationName, HKEY sourceParent,
                           const char* sourceName) {
-  if (!destinationName || !sourceName) return;
+  if (!destinationName || !sourceName || NamesTheParent(destinationName) ||
+      NamesTheParent(sourceName))
+    return ERROR_INVALID_PARAMETER;
   if (destinationParent == sourceParent && RegistryPathWithin(destinationName, sourceName))
-    return;
+    return ERROR_SUCCESS;
   // The source's size before the copy tells afterwards whether the new key landed inside
   // it, which names alone cannot show when the two parents are different handles.
   HKEY source = nullptr;
-  if (r.Open(sourceParent, sourceName, KEY_READ, &source) != ERROR_SUCCESS) return;
+  if (r.Open(sourceParent, sourceName, KEY_READ, &source) != ERROR_SUCCESS)
+    return ERROR_SUCCESS;
   const size_t before = CountKeys(r, source);
   r.Close(source);
-  if (before == 0) return;
+  if (before == 0) return ERROR_SUCCESS;
   TreeCopyOutcome outcome;
   CopyRegistryTreeWith(r, destinationParent, destinationName, sourceParent, sourceName,
                        &outcome);
   if (outcome == TreeCopyOutcome::kDestinationExisted || outcome == TreeCopyOutcome::kFailed)
-    return;
+    return ERROR_SUCCESS;
   size_t after = 0;
   if (r.Open(sourceParent, sourceName, KEY_READ, &source) == ERROR_SUCCESS) {
     after = CountKeys(r, source);
@@ -362,9 +370,9 @@ void MoveRegistryTreeWith(RegistryAccess& r, HKEY destinationParent,
   if (outcome != TreeCopyOutcome::kComplete || after != before) {
     // The source stays as it was, and the new key made for the copy goes again.
     DeleteRegistryTreeWith(r, destinationParent, destinationName);
-    return;
+    return ERROR_SUCCESS;
   }
-  DeleteRegistryTreeWith(r, sourceParent, sourceName);
+  return DeleteRegistryTreeWith(r, sourceParent, sourceName);
 }
 
 LONG CopyRegistryTree(HKEY destinationParent, const char* destinationName, HKEY sourceParent,

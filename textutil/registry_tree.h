@@ -44,22 +44,26 @@ LONG CopyRegistryTree(HKEY destinationParent, const char* destinationName, HKEY 
                       const char* sourceName);
 
 // Deletes the key name below parent with all its subkeys, each key after its subkeys. A
-// subkey that cannot be deleted is passed over, and so are the keys above it.
+// subkey that cannot be deleted is passed over, and so are the keys above it. An empty
+// name (or one of backslashes alone), which would name the parent itself, deletes nothing.
 void DeleteRegistryTree(HKEY parent, const char* name);
 
 // Copies the source to a new destination key and deletes the source only when the copy is
 // complete. Does nothing when the destination exists already (also when it is the source
 // itself, in any letter case) and refuses a destination that lies inside the source; when
-// the copy stays incomplete, the source stays and the new key made for it goes again.
+// the copy stays incomplete, the source stays and the new key made for it goes again. An
+// empty source or destination name (the parent itself) moves nothing.
 void MoveRegistryTree(HKEY destinationParent, const char* destinationName, HKEY sourceParent,
                       const char* sourceName);
 
-// The same walks over the calls of access; the copy also tells how it ended.
+// The same walks over the calls of access; the copy also tells how it ended. Delete and
+// move answer ERROR_INVALID_PARAMETER for a name they refuse (null, or naming the parent
+// itself), ERROR_SUCCESS otherwise.
 LONG CopyRegistryTreeWith(RegistryAccess& access, HKEY destinationParent,
                           const char* destinationName, HKEY sourceParent,
                           const char* sourceName, TreeCopyOutcome* outcome);
-void DeleteRegistryTreeWith(RegistryAccess& access, HKEY parent, const char* name);
-void MoveRegistryTreeWith(RegistryAccess& access, HKEY destinationParent,
+LONG DeleteRegistryTreeWith(RegistryAccess& access, HKEY parent, const char* name);
+LONG MoveRegistryTreeWith(RegistryAccess& access, HKEY destinationParent,
                           const char* destinationName, HKEY sourceParent, const char* sourceName);
 
 // true when path names the key base or a key below it, both relative to the same parent:

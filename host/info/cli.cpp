@@ -3,9 +3,11 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <regex>
 #include <set>
+#include <string>
 
 #include "frame/version.h"
 #include "host/info/commands.h"
@@ -249,7 +251,11 @@ int ToolCli::RunCommand(const Command& command) {
     SayLine("--format stored writes binary data: give --output FILE");
     return kExitUsage;
   }
-  if (!common_.drives.empty()) UseDriveMap(common_.drives);
+  std::string driveError;
+  if (!common_.drives.empty() && !UseDriveMap(common_.drives, &driveError)) {
+    SayLine(driveError);
+    return kExitUnreadable;
+  }
   CommandOutput out;
   CommandContext context{common_, out};
   return command.run(context);
@@ -278,6 +284,13 @@ int RunTool(int argc, char** argv, bool everyCommand) {
 
 int main(int argc, char** argv) {
   PrepareStandardStreams();
-  const int status = RunTool(argc, argv, false);
-  return status != kParseAgain ? status : RunTool(argc, argv, true);
+  // An exception that reaches this far ends the run as a failed one; caught here, it
+  // unwinds the command first, so an output file begun beside its name goes again.
+  try {
+    const int status = RunTool(argc, argv, false);
+    return status != kParseAgain ? status : RunTool(argc, argv, true);
+  } catch (const std::exception& e) {
+    SayLine(std::string("cannot go on: ") + e.what());
+    return kExitUnreadable;
+  }
 }

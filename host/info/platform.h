@@ -24,8 +24,9 @@ bool UseRegistryFiles(const std::vector<std::string>& paths, std::string* error)
 bool DriveMapSupported();
 
 // Makes the platform layer's drive map hold the entries ("X=DIR" each, folders made
-// absolute) before anything resolves a drive path.
-void UseDriveMap(const std::vector<std::string>& entries);
+// absolute) before anything resolves a drive path. An entry whose DIR is not a folder (a
+// missing name, a file, a FIFO) maps nothing: false with one line naming it in *error.
+bool UseDriveMap(const std::vector<std::string>& entries, std::string* error);
 
 // The separator a path made by the tool uses where the user's own path shows none: '/' on
 // Linux, '\\' on Windows.

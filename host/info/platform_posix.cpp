@@ -4,8 +4,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "host/info/platform.h"
@@ -38,16 +41,35 @@ bool UseRegistryFiles(const std::vector<std::string>& paths, std::string* error)
 
 bool DriveMapSupported() { return true; }
 
-void UseDriveMap(const std::vector<std::string>& entries) {
-  // TAVILON_DRIVES holds "X=DIR" entries separated by ':'.
-  std::string map;
+bool UseDriveMap(const std::vector<std::string>& entries, std::string* error) {
+  // Each folder travels byte for byte in its letter's own variable TAVILON_DRIVE_X, so a
+  // folder whose name holds ':' maps whole; TAVILON_DRIVES, the ':'-separated form kept for
+  // people who set the map by hand, is cleared, as are the letters not given.
+  std::vector<std::pair<char, std::string>> map;
   for (const std::string& entry : entries) {
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::absolute(entry.substr(2), ec);
-    if (!map.empty()) map += ':';
-    map += entry.substr(0, 2) + (ec ? entry.substr(2) : dir.string());
+    const std::string folder = ec ? entry.substr(2) : dir.string();
+    const std::filesystem::file_status status = std::filesystem::status(folder, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+      *error = "--drive " + entry + ": no such folder";
+      return false;
+    }
+    if (ec || !std::filesystem::is_directory(status)) {
+      *error = "--drive " + entry + ": not a folder (a drive letter maps to a folder)";
+      return false;
+    }
+    const char letter = static_cast<char>(toupper(static_cast<unsigned char>(entry[0])));
+    map.emplace_back(letter, folder);
   }
-  SetHostPathVariable("TAVILON_DRIVES", map.c_str());
+  // The host's own calls: the folders are host names (UTF-8), which the layer's
+  // SetEnvironmentVariableA would take for code-page text.
+  unsetenv("TAVILON_DRIVES");
+  for (char letter = 'A'; letter <= 'Z'; ++letter)
+    unsetenv((std::string("TAVILON_DRIVE_") + letter).c_str());
+  for (const auto& drive : map)  // a later entry for the same letter wins
+    setenv((std::string("TAVILON_DRIVE_") + drive.first).c_str(), drive.second.c_str(), 1);
+  return true;
 }
 
 

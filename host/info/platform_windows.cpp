@@ -35,7 +35,7 @@ FILE* CreateNewFile(const std::string& path) {
 
 bool DriveMapSupported() { return false; }
 
-void UseDriveMap(const std::vector<std::string>&) {}
+bool UseDriveMap(const std::vector<std::string>&, std::string*) { return false; }
 
 bool WriteReportText(FILE* stream, const std::string& text) {
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));

@@ -33,7 +33,11 @@ int Prepare(CommandContext& ctx) {
     }
     std::vector<std::string> drives{"C=" + ctx.common.machineDir};
     drives.insert(drives.end(), ctx.common.drives.begin(), ctx.common.drives.end());
-    UseDriveMap(drives);
+    std::string error;
+    if (!UseDriveMap(drives, &error)) {
+      ctx.Say(error);
+      return kExitUnreadable;
+    }
   }
   if (!ctx.common.registryFile.empty()) {
     const std::string path = AbsolutePath(ctx.common.registryFile);

@@ -1,5 +1,5 @@
 # tavilon-info file (tests/tool/cases_file.py).
-foreach(case file-wine-i386 file-wine-x86_64 file-wine-prefix file-fixtures)
+foreach(case file-wine-i386 file-wine-x86_64 file-wine-prefix file-fixtures file-damaged)
   tav_tool_test(${case} TIMEOUT 300)
 endforeach()
 if(NOT WIN32)

@@ -221,6 +221,42 @@ def case_file_wine_prefix(ctx):
     compare_recorded(ctx, "wine-prefix", recorded_form(objects), version)
 
 
+def case_file_damaged(ctx):
+    """Damaged PE and NE files (tests/tool/make_damaged_executables.py writes them): the
+    answers of the Windows build under Wine, recorded in expected/file/damaged.json.gz,
+    from both builds. Where the system's version library would read or write outside what
+    it was given (a resource past the file's end or outside its section, a root node longer
+    than the resource), the file has no version information on both."""
+    folder = ctx.temp("damaged")
+    subprocess.run([sys.executable, os.path.join(ctx.source, "tests", "tool",
+                                                 "make_damaged_executables.py"), folder],
+                   check=True, stdout=subprocess.DEVNULL)
+    objects = json.loads(run_file(ctx, "--format", "json", z_path(folder)).decode("utf-8"))
+    check_shape(objects)
+    names = sorted(os.listdir(folder))
+    for o in objects:
+        o["path"] = os.path.basename(o["path"].replace("\\", "/"))
+    check([o["path"] for o in objects] == names, "one object per file, in name order")
+    sound = {o["path"]: o for o in objects}
+    for name in ("pe-sound.dll", "ne-sound.exe"):
+        check(sound[name]["file_version"] == "1.2.3.4" and
+              sound[name]["texts"]["FileVersion"] == "1.2.3.4", "%s: %r" % (name, sound[name]))
+    # Sizes that cannot be allocated (an NE alignment shift of 31, a PE resource of 1 GiB
+    # and more) mean no version information; the run ends well and its output file is
+    # put in place, with nothing left beside it.
+    for name in ("ne-shift-31.exe", "pe-data-size-40000000.dll", "pe-data-size-7fffffff.dll"):
+        check(sound[name]["exists"] and sound[name]["file_version"] is None,
+              "%s: %r" % (name, sound[name]))
+    out = ctx.temp("damaged.json")
+    for name in ("ne-shift-31.exe", "pe-data-size-40000000.dll"):
+        run_file(ctx, "--format", "json", "-o", ctx.path(out), z_path(os.path.join(folder, name)))
+        check(json.load(open(out))[0]["file_version"] is None, "%s written to -o" % name)
+    left = [n for n in os.listdir(ctx.tmp) if n.startswith("damaged.json.")]
+    check(not left, "nothing beside the output: %s" % left)
+    data = ("\n".join(json.dumps(o, ensure_ascii=False) for o in objects) + "\n").encode("utf-8")
+    compare_recorded(ctx, "damaged", data, package_version("libwine:i386"))
+
+
 def as_number(text):
     try:
         return float(text)
@@ -322,4 +358,5 @@ CASES = {
     "file-wine-prefix": case_file_wine_prefix,
     "file-exiftool": case_file_exiftool,
     "file-fixtures": case_file_fixtures,
+    "file-damaged": case_file_damaged,
 }

@@ -66,6 +66,45 @@ def case_inputs_malformed(ctx):
         check(not os.path.exists(ctx.temp("nul-capture")), "no folder for a refused capture")
 
 
+def case_plugin_files_not_files(ctx):
+    """The files the plug-in reads (the model key and catalogue, the files of `file`) are
+    taken only when they are regular files: a FIFO or a device answers at once, as a file
+    that cannot be read."""
+    from cases_storage import ModelFolder
+    m = ModelFolder(ctx)
+    try:
+        for make in (os.mkfifo, lambda p: os.symlink("/dev/zero", p)):
+            make(os.path.join(m.folder, "model.rdx"))
+            rc, answer, err = m.run_json()
+            check(rc == 1 and "no model key" in err and answer["found"] is False,
+                  "model.rdx not a file: exit %d, %r, %r" % (rc, answer, err))
+            os.remove(os.path.join(m.folder, "model.rdx"))
+        m.write("model.rdx", b"KV7A24\r\n")
+        for make in (os.mkfifo, lambda p: os.symlink("/dev/zero", p)):
+            make(os.path.join(m.folder, "hdid.dat"))
+            rc, answer, _ = m.run_json()
+            check(rc == 0 and answer["product_name"] == "ケストレル KV-7",
+                  "hdid.dat not a file: the built-in table answers: %r" % answer)
+            os.remove(os.path.join(m.folder, "hdid.dat"))
+    finally:
+        m.remove()
+
+    folder = ctx.temp("with-fifo")
+    os.mkdir(folder)
+    os.mkfifo(os.path.join(folder, "pipe"))
+    os.symlink("/dev/zero", os.path.join(folder, "zero"))
+    write(os.path.join(folder, "plain.txt"), b"text")
+    out, _ = ctx.run_ok("file", "--format", "json", folder, os.path.join(folder, "pipe"))
+    records = {os.path.basename(r["path"].replace("\\", "/")): r
+               for r in json.loads(out.decode())}
+    check(sorted(records) == ["pipe", "plain.txt", "zero"], "records %r" % sorted(records))
+    for name in ("pipe", "zero"):
+        check(records[name]["exists"] is False and records[name]["size"] is None,
+              "%s: as a file that cannot be read: %r" % (name, records[name]))
+    check(records["plain.txt"]["exists"] is True and records["plain.txt"]["size"] == 4,
+          "plain.txt: %r" % records["plain.txt"])
+
+
 def case_capture_folder_rules(ctx):
     """A capture writes a new folder: a non-empty one is refused unless --force, which
     replaces it whole; a failed capture leaves the folder as it was."""
@@ -112,4 +151,5 @@ CASES = {
     "inputs-not-files": case_inputs_not_files,
     "inputs-malformed": case_inputs_malformed,
     "capture-folder-rules": case_capture_folder_rules,
+    "plugin-files-not-files": case_plugin_files_not_files,
 }

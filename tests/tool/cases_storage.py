@@ -7,6 +7,7 @@ with --machine on Linux, the Wine prefix's drive C: on Windows.
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 
@@ -143,6 +144,35 @@ def case_drive_errors(ctx):
     check(rc == 2, "an unknown format: exit %d" % rc)
 
 
+def case_drive_map(ctx):
+    """--drive X=DIR maps exactly the folder given, ':' and all; a target that is not a
+    folder is refused with one line naming the entry."""
+    from tool_test import expect_error, write
+    folder = ctx.temp("a:b")  # the old ':'-separated map took this for two entries
+    os.makedirs(folder)
+    write(os.path.join(folder, "marker.txt"), b"x")
+    records = drive_json(ctx, "--drive", "T=" + folder, "T:")
+    check([r["root"] for r in records] == ["T:\\"], "T: alone: %r" % records)
+    check_figures(records[0], folder, False)
+    out, _ = ctx.run_ok("file", "--format", "json", "--drive", "T=" + folder, "T:\\MARKER.TXT")
+    check(json.loads(out.decode())[0]["size"] == 1, "a file on the mapped drive: %r" % out)
+    # Two entries in one value are one folder name, which does not exist.
+    expect_error(ctx, ["drive", "--drive", "T=/tmp/nothere:U=/etc"], 1,
+                 r"--drive T=/tmp/nothere:U=/etc: no such folder$")
+    expect_error(ctx, ["drive", "--drive", "T=/missing"], 1, r"--drive T=/missing: no such folder$")
+    plain = write(ctx.temp("plain-file"), b"x")
+    fifo = ctx.temp("fifo")
+    os.mkfifo(fifo)
+    for target in (plain, fifo, "/dev/null"):
+        for command in (["drive", "T:"], ["expand", "$(WINDIR)"], ["file", "T:\\x"]):
+            expect_error(ctx, command + ["--drive", "T=" + target], 1,
+                         r"--drive T=%s: not a folder \(a drive letter maps to a folder\)$"
+                         % re.escape(target))
+    # A later entry for the same letter wins, as before.
+    records = drive_json(ctx, "--drive", "T=/", "--drive", "t=" + folder, "T:")
+    check_figures(records[0], folder, False)
+
+
 MARKER = "tavilon-test-folder"
 
 
@@ -220,5 +250,6 @@ CASES = {
     "drive-figures": case_drive_figures,
     "drive-win98": case_drive_win98,
     "drive-errors": case_drive_errors,
+    "drive-map": case_drive_map,
     "model": case_model,
 }

@@ -110,6 +110,19 @@ TEST_F(DriverInfo, ImagePathModeCutsSysSystemRootAndReportsOnce) {
   for (const CInfoItem* c : root.children()) EXPECT_EQ(c->attributes(), 0u);
 }
 
+TEST_F(DriverInfo, ImagePathModeOneCharacterEntriesSearchTheWindowsFolder) {
+  tree_.Put("q.sys", "q");
+  tree_.Put("drivers\\r.dll", "r");
+  // A file whose name runs on from the Windows folder's own name (C:\Windowss.sys)
+  // must not be taken for the entry.
+  const std::string folder = W().substr(W().rfind('\\') + 1);
+  tree_.Put("..\\" + folder + "s.sys", "s");
+  CInfoItem root;
+  GetDriverInfo(&root, "q, r, s", 0);
+  EXPECT_EQ(ChildNames(root),
+            std::vector<std::string>({W() + "\\q.sys", W() + "\\drivers\\r.dll"}));
+}
+
 TEST_F(DriverInfo, ImagePathModeEnvironmentAndOverlongExpansions) {
   tree_.Put("system32\\drivers\\envdrv.sys", "e");
   SetEnv("TAV_DRIVER_DIR", "system32");

@@ -255,6 +255,31 @@ TEST_F(RegistryTree, DeleteGoesLeavesFirstAndPassesOverWhatStays) {
   EXPECT_TRUE(Exists(kTop + "\\Existing"));
 }
 
+TEST_F(RegistryTree, DeleteAndMoveRefuseANameThatIsTheParentItself) {
+  HKEY sourceKey = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSource.c_str(), 0, KEY_ALL_ACCESS, &sourceKey),
+            ERROR_SUCCESS);
+  RegistryAccess system;
+  for (const char* name : {"", "\\", "\\\\"}) {
+    EXPECT_EQ(DeleteRegistryTreeWith(system, sourceKey, name), ERROR_INVALID_PARAMETER)
+        << "[" << name << "]";
+    DeleteRegistryTree(sourceKey, name);
+    EXPECT_EQ(MoveRegistryTreeWith(system, top_, "Moved", sourceKey, name),
+              ERROR_INVALID_PARAMETER)
+        << "[" << name << "]";
+    MoveRegistryTree(top_, "Moved", sourceKey, name);
+    EXPECT_EQ(MoveRegistryTreeWith(system, sourceKey, name, top_, "Existing"),
+              ERROR_INVALID_PARAMETER)
+        << "[" << name << "]";
+    EXPECT_EQ(Dump(kSource), source_) << "[" << name << "]";
+    EXPECT_FALSE(Exists(kTop + "\\Moved")) << "[" << name << "]";
+    EXPECT_TRUE(Exists(kTop + "\\Existing")) << "[" << name << "]";
+  }
+  RegCloseKey(sourceKey);
+  EXPECT_EQ(DeleteRegistryTreeWith(system, top_, "Existing"), ERROR_SUCCESS);
+  EXPECT_FALSE(Exists(kTop + "\\Existing"));
+}
+
 TEST_F(RegistryTree, DeleteEndsAtAKeyTheAnsiCallsCannotName) {
   HKEY stubborn = nullptr;
   ASSERT_EQ(RegOpenKeyExA(top_, "Stubborn\\A", 0, KEY_ALL_ACCESS, &stubborn), ERROR_SUCCESS);

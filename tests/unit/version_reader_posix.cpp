@@ -93,12 +93,11 @@ TEST(VersionReader, OffsetsAndCountsPastTheBytesFindNothing) {
     tav::VersionSpot spot;
     EXPECT_FALSE(Find(bytes, &spot)) << c.what;
   }
-  // A section count past the end: the sections the file holds are looked at.
+  // A section table that runs past the end maps nothing, as under the system's loader.
   std::string many = good;
   Put16(many, nt + 6, 0xFFFF);
   tav::VersionSpot manySpot;
-  ASSERT_TRUE(Find(many, &manySpot));
-  EXPECT_EQ(many.substr(manySpot.offset, manySpot.length), SampleBlock());
+  EXPECT_FALSE(Find(many, &manySpot));
   for (size_t cut = 0; cut < good.size(); cut += 37) {
     tav::VersionSpot spot;
     const bool found = Find(good.substr(0, cut), &spot);
@@ -164,17 +163,22 @@ TEST(VersionBlock, LyingLengthsStayInsideTheBlock) {
   const size_t root = b[0] | (b[1] << 8);
   EXPECT_LE(root * 2 + 4, resource.size());
 
-  // A child claiming more than its parent holds ends the search.
+  // A child claiming more than its parent holds is still read where it stands, as the
+  // system's version library reads it: its own children are found.
   std::string child = resource;
   const size_t string_file_info = 92;  // after the root's key and fixed part
   ASSERT_EQ(child[string_file_info + 6], 'S');
   Put16(child, string_file_info, 0xFFF0);
   std::vector<uint8_t> c = Prepared(child, child.size() * 2 + 4);
-  EXPECT_FALSE(tav::QueryVersionValue(c.data(), "\\StringFileInfo\\040904b0\\CompanyName",
+  ASSERT_TRUE(tav::QueryVersionValue(c.data(), "\\StringFileInfo\\040904b0\\CompanyName",
+                                     &value, &length));
+  EXPECT_STREQ(static_cast<const char*>(value), "Veltran");
+  // A key that is not there ends the walk at the block's end, not past it.
+  EXPECT_FALSE(tav::QueryVersionValue(c.data(), "\\StringFileInfo\\040904b0\\Absent",
                                       &value, &length));
   EXPECT_EQ(length, 0u);
 
-  // A node shorter than its header, a key without its NUL.
+  // A node shorter than its header has no children.
   for (uint16_t bad : {uint16_t(0), uint16_t(3), uint16_t(8)}) {
     std::string d = resource;
     Put16(d, string_file_info, bad);
@@ -184,29 +188,40 @@ TEST(VersionBlock, LyingLengthsStayInsideTheBlock) {
         << bad;
   }
 
-  // A value length past its node is cut to the node.
+  // A value length past its node is cut to the buffer the block was made in.
   std::string e = resource;
   Put16(e, 2, 0xFFFF);
   std::vector<uint8_t> f = Prepared(e, e.size() * 2 + 4);
   ASSERT_TRUE(tav::QueryVersionValue(f.data(), "\\", &value, &length));
-  EXPECT_LE(static_cast<const uint8_t*>(value) + length, f.data() + resource.size());
+  EXPECT_LE(static_cast<const uint8_t*>(value) + length, f.data() + f.size());
 }
 
-TEST(VersionBlock, TooShortForANodeFindsNothing) {
+TEST(VersionBlock, ShortRootsAreReadAsTheSystemReadsThem) {
+  // Fewer bytes than a node header: the block is a root of length 0 without a key, whose
+  // value is empty.
   for (size_t n : {size_t(0), size_t(3), size_t(5)}) {
-    std::vector<uint8_t> block(16, 0);
-    tav::PrepareBlock(block.data(), n, block.size(), true);
+    std::vector<uint8_t> block(16, 0xEE);
+    tav::PrepareBlock(block.data(), n, block.size(), false);
     void* value = nullptr;
     UINT length = 7;
-    EXPECT_FALSE(tav::QueryVersionValue(block.data(), "\\", &value, &length)) << n;
+    EXPECT_TRUE(tav::QueryVersionValue(block.data(), "\\", &value, &length)) << n;
+    EXPECT_EQ(length, 0u) << n;
+    EXPECT_FALSE(tav::QueryVersionValue(block.data(), "\\StringFileInfo", &value, &length));
   }
-  // A root of length 0: the mark that follows the root must not become its length.
-  std::vector<uint8_t> zero(64, 0);
-  tav::PrepareBlock(zero.data(), 30, zero.size(), true);
-  EXPECT_EQ(zero[0] | (zero[1] << 8), 0);
+  // A root whose length is too short for its own key still hands out its fixed part,
+  // and the mark lands where that length puts it (here over the root's header).
+  std::string resource = SampleBlock();
+  Put16(resource, 0, 0);
+  std::vector<uint8_t> zero = Prepared(resource, resource.size() * 2 + 4);
+  EXPECT_EQ(memcmp(zero.data(), "FE2X", 4), 0);
+  Put16(resource, 0, 40);
+  std::vector<uint8_t> forty = Prepared(resource, resource.size() * 2 + 4);
   void* value = nullptr;
-  UINT length = 7;
-  EXPECT_FALSE(tav::QueryVersionValue(zero.data(), "\\", &value, &length));
+  UINT length = 0;
+  ASSERT_TRUE(tav::QueryVersionValue(forty.data(), "\\", &value, &length));
+  ASSERT_EQ(length, 52u);
+  EXPECT_EQ(static_cast<const uint8_t*>(value), forty.data() + 40);
+  EXPECT_FALSE(tav::QueryVersionValue(forty.data(), "\\StringFileInfo", &value, &length));
   EXPECT_FALSE(tav::QueryVersionValue(nullptr, "\\", &value, nullptr));
 }
 

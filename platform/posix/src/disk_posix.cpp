@@ -12,6 +12,7 @@
 
 #include "ansi_text.h"
 #include "drive_map.h"
+#include "regular_file.h"
 #include "system_identity.h"
 #include "tav/platform.h"
 #include "tav/win32_path.h"
@@ -258,10 +259,17 @@ BOOL GetVolumeInformationA(LPCSTR root, LPSTR volumeName, DWORD volumeNameSize,
     return FALSE;
   }
   std::string label;
-  if (FILE* f = fopen((host + "/.windows-label").c_str(), "r")) {
-    char line[256];
-    if (fgets(line, sizeof line, f)) label = line;
-    fclose(f);
+  // The label file is taken only when it is a regular file: a FIFO there would hold the call.
+  struct stat labelStat;
+  const int labelFd = OpenRegularHostFile((host + "/.windows-label").c_str(), 0, &labelStat);
+  if (labelFd >= 0) {
+    if (FILE* f = fdopen(labelFd, "r")) {
+      char line[256];
+      if (fgets(line, sizeof line, f)) label = line;
+      fclose(f);
+    } else {
+      close(labelFd);
+    }
     while (!label.empty() && (label.back() == '\n' || label.back() == '\r')) label.pop_back();
     label = Utf8ToAnsi(label);
   }

@@ -27,5 +27,6 @@ bool ResolveWin32Path(const char* path, ResolvedPath* out);
 unsigned long Win32ErrorFor(int error, const ResolvedPath& path);
 
 // The file a Win32 path names, opened for reading: a descriptor, or -1 with the Win32 error
-// set. The caller decides which kinds of file it takes.
+// set. Only a regular file is opened (without waiting on a FIFO); a folder, a device, a FIFO
+// or a socket answers ERROR_ACCESS_DENIED, as a folder does on Windows.
 int OpenWin32PathForReading(const char* path);

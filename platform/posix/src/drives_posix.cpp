@@ -14,6 +14,8 @@
 
 #include "ansi_text.h"
 #include "drive_map.h"
+#include "folder_index.h"
+#include "regular_file.h"
 #include "tav/platform.h"
 #include "tav/win32_path.h"
 
@@ -21,11 +23,23 @@ namespace {
 
 char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// The folder of drive letter (upper case) from its own variable TAVILON_DRIVE_<letter>,
+// which holds the folder as it stands, ':' and all; false when that is unset or empty.
+bool LetterVariableRoot(char letter, std::string* root) {
+  char name[] = "TAVILON_DRIVE_?";
+  name[sizeof name - 2] = letter;
+  const char* value = getenv(name);
+  if (!value || !*value) return false;
+  root->assign(value);
+  return true;
+}
+
 }  // namespace
 
 std::string DriveRoot(char letter) {
   letter = UpperLetter(letter);
   std::string root = letter == 'C' ? "/" : "";
+  if (IsDriveLetter(letter) && LetterVariableRoot(letter, &root)) return root;
   const char* map = getenv("TAVILON_DRIVES");
   if (!map) return root;
   const char* p = map;
@@ -52,17 +66,7 @@ std::string FindEntry(const std::string& dir, const std::string& name) {
   std::string exact = Join(dir, name);
   struct stat st;
   if (lstat(exact.c_str(), &st) == 0) return name;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return std::string();
-  std::string found;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = e->d_name;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
+  return FindEntryNoCase(dir, name);
 }
 
 }  // namespace
@@ -159,7 +163,8 @@ unsigned long Win32ErrorFor(int error, const ResolvedPath& path) {
 int OpenWin32PathForReading(const char* path) {
   ResolvedPath resolved;
   if (!ResolveWin32Path(path, &resolved)) return -1;
-  const int fd = open(resolved.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  struct stat st;
+  const int fd = OpenRegularHostFile(resolved.host.c_str(), 0, &st);
   if (fd < 0) SetLastError(static_cast<DWORD>(Win32ErrorFor(errno, resolved)));
   return fd;
 }

@@ -1,11 +1,14 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "drive_map.h"
+#include "regular_file.h"
 #include "tav/platform.h"
 #include "tav/win32_path.h"
 
@@ -46,17 +49,23 @@ bool ReadIni(LPCSTR file, std::vector<Section>* sections) {
   }
   ResolvedPath resolved;
   if (!ResolveWin32Path(name.c_str(), &resolved)) return false;
+  // A regular file only: a FIFO or a device would hold the read or never end it. (No C++
+  // streams: they would bring the runtime's locale into the module, which keeps its
+  // allocations past an unload.)
   struct stat st;
-  if (stat(resolved.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  // C stdio: the C++ streams would bring the runtime's locale into the module, which
-  // keeps its allocations past an unload.
-  FILE* in = fopen(resolved.host.c_str(), "rb");
-  if (!in) return false;
+  const int fd = OpenRegularHostFile(resolved.host.c_str(), 0, &st);
+  if (fd < 0) return false;
   const size_t want =
       static_cast<size_t>(st.st_size) < kMaxFile ? static_cast<size_t>(st.st_size) : kMaxFile;
   std::string text(want, '\0');
-  const size_t got = want ? fread(&text[0], 1, want, in) : 0;
-  fclose(in);
+  size_t got = 0;
+  while (got < want) {
+    const ssize_t n = read(fd, &text[got], want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
   text.resize(got);
   Section* current = nullptr;
   size_t at = 0;

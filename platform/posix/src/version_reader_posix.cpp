@@ -1,282 +1,65 @@
 #include "version_reader.h"
 
 #include <cstring>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace tav {
 
-bool MemorySource::ReadAt(uint64_t offset, void* out, size_t n) {
-  if (offset > size_ || n > size_ - offset) return false;
-  if (n) memcpy(out, data_ + offset, n);
-  return true;
-}
-
-const uint16_t kVersionLanguages[] = {0x0000, 0x0411, 0x0011, 0x0409};
-const size_t kVersionLanguageCount = sizeof kVersionLanguages / sizeof kVersionLanguages[0];
-
 namespace {
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-bool Read16(ByteSource& s, uint64_t at, uint16_t* v) {
-  uint8_t b[2];
-  if (!s.ReadAt(at, b, 2)) return false;
-  *v = U16(b);
-  return true;
-}
-bool Read32(ByteSource& s, uint64_t at, uint32_t* v) {
-  uint8_t b[4];
-  if (!s.ReadAt(at, b, 4)) return false;
-  *v = U32(b);
-  return true;
-}
-
-// ---------------------------------------------------------------------------------------
-// PE: the image's resource directory, as the loader finds it in a file mapped as data.
-
-struct PeImage {
-  ByteSource* source;
-  uint64_t sections = 0;  // file offset of the section table
-  uint16_t sectionCount = 0;
-  std::vector<uint8_t> table;  // the section table, read once
-};
-
-// The file offset of an RVA through the section whose raw data covers it (addresses wrap
-// at 32 bits as the loader computes them).
-bool RvaToOffset(const PeImage& pe, uint32_t rva, uint64_t* offset) {
-  for (size_t i = 0; i + 40 <= pe.table.size(); i += 40) {
-    const uint8_t* sec = pe.table.data() + i;
-    uint32_t va = U32(sec + 12);
-    uint32_t raw = U32(sec + 16);
-    if (va <= rva && static_cast<uint32_t>(va + raw) > rva) {
-      *offset = static_cast<uint64_t>(U32(sec + 20)) + (rva - va);
-      return true;
-    }
-  }
-  return false;
-}
-
-// A directory entry for id, by binary search over the id entries as the loader does;
-// the entry must be a directory exactly when wantDir is set. Answers the offset it names,
-// relative to the root.
-bool FindEntryById(ByteSource& s, uint64_t root, uint64_t dir, uint16_t id, bool wantDir,
-                   uint32_t* target) {
-  uint8_t head[16];
-  if (!s.ReadAt(root + dir, head, sizeof head)) return false;
-  long lo = U16(head + 12);
-  long hi = lo + U16(head + 14) - 1;
-  while (lo <= hi) {
-    long pos = (lo + hi) / 2;
-    uint8_t e[8];
-    if (!s.ReadAt(root + dir + 16 + 8 * static_cast<uint64_t>(pos), e, sizeof e)) return false;
-    uint16_t entryId = U16(e);
-    if (entryId == id) {
-      uint32_t data = U32(e + 4);
-      if (((data & 0x80000000u) != 0) != wantDir) return false;
-      *target = data & 0x7FFFFFFFu;
-      return true;
-    }
-    if (entryId > id)
-      hi = pos - 1;
-    else
-      lo = pos + 1;
-  }
-  return false;
-}
-
-// The first entry (named ones first) that is a directory exactly when wantDir is set.
-bool FindFirstEntry(ByteSource& s, uint64_t root, uint64_t dir, bool wantDir,
-                    uint32_t* target) {
-  uint8_t head[16];
-  if (!s.ReadAt(root + dir, head, sizeof head)) return false;
-  uint64_t count = static_cast<uint64_t>(U16(head + 12)) + U16(head + 14);
-  uint64_t first = root + dir + 16;
-  // Entries past the end of the source cannot be read: the count is cut to those present.
-  uint64_t size = s.Size();
-  if (first >= size) return false;
-  if (count > (size - first) / 8) count = (size - first) / 8;
-  std::vector<uint8_t> entries(static_cast<size_t>(count) * 8);
-  if (count && !s.ReadAt(first, entries.data(), entries.size())) return false;
-  for (uint64_t i = 0; i < count; ++i) {
-    uint32_t data = U32(entries.data() + i * 8 + 4);
-    if (((data & 0x80000000u) != 0) == wantDir) {
-      *target = data & 0x7FFFFFFFu;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool FindPeVersion(ByteSource& s, const uint16_t* languages, size_t count, VersionSpot* spot) {
-  uint8_t dos[64];
-  if (!s.ReadAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return false;
-  int32_t lfanew = static_cast<int32_t>(U32(dos + 0x3C));
-  if (lfanew < 0) return false;
-  const uint64_t nt = static_cast<uint64_t>(lfanew);
-  uint8_t file[24];
-  if (!s.ReadAt(nt, file, sizeof file) || memcmp(file, "PE\0\0", 4) != 0) return false;
-
-  PeImage pe;
-  pe.source = &s;
-  pe.sectionCount = U16(file + 6);
-  const uint16_t optionalSize = U16(file + 20);
-  const uint64_t opt = nt + 24;
-  uint16_t magic = 0;
-  if (!Read16(s, opt, &magic)) return false;
-  uint64_t numberAt, directories;
-  if (magic == 0x10B) {
-    numberAt = opt + 92;
-    directories = opt + 96;
-  } else if (magic == 0x20B) {
-    numberAt = opt + 108;
-    directories = opt + 112;
-  } else {
-    return false;
-  }
-  pe.sections = opt + optionalSize;
-  // The section table, as far as the file holds it.
-  {
-    uint64_t size = s.Size();
-    uint64_t want = static_cast<uint64_t>(pe.sectionCount) * 40;
-    if (pe.sections < size) {
-      if (want > size - pe.sections) want = (size - pe.sections) / 40 * 40;
-      pe.table.resize(static_cast<size_t>(want));
-      if (want && !s.ReadAt(pe.sections, pe.table.data(), pe.table.size())) return false;
-    }
-  }
-
-  uint32_t numberOfDirs = 0, resourceRva = 0, resourceSize = 0, sizeOfHeaders = 0;
-  if (!Read32(s, numberAt, &numberOfDirs) || numberOfDirs <= 2) return false;
-  if (!Read32(s, directories + 16, &resourceRva) || resourceRva == 0) return false;
-  if (!Read32(s, directories + 20, &resourceSize)) return false;
-  if (!Read32(s, opt + 60, &sizeOfHeaders)) return false;
-  uint64_t root = 0;
-  if (resourceRva < sizeOfHeaders)
-    root = resourceRva;
-  else if (!RvaToOffset(pe, resourceRva, &root))
-    return false;
-  if (resourceSize < 16) return false;
-
-  // Exactly three levels: type 16, name 1, then the language.
-  uint32_t typeDir = 0, nameDir = 0, dataEntry = 0;
-  if (!FindEntryById(s, root, 0, 16, true, &typeDir)) return false;
-  if (!FindEntryById(s, root, typeDir, 1, true, &nameDir)) return false;
-  bool found = false;
-  for (size_t i = 0; i < count && !found; ++i)
-    found = FindEntryById(s, root, nameDir, languages[i], false, &dataEntry);
-  if (!found && !FindFirstEntry(s, root, nameDir, false, &dataEntry)) return false;
-
-  uint8_t entry[8];
-  if (!s.ReadAt(root + dataEntry, entry, sizeof entry)) return false;
-  uint64_t offset = 0;
-  if (!RvaToOffset(pe, U32(entry), &offset)) return false;
-  const uint32_t length = U32(entry + 4);
-  if (offset > s.Size() || length > s.Size() - offset) return false;
-  spot->format = VersionFormat::kPe;
-  spot->offset = offset;
-  spot->length = length;
-  return true;
-}
-
-// ---------------------------------------------------------------------------------------
-// NE: the resource table of the new header.
-
-bool FindNeVersion(ByteSource& s, VersionSpot* spot) {
-  uint8_t dos[64];
-  if (!s.ReadAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return false;
-  int32_t lfanew = static_cast<int32_t>(U32(dos + 0x3C));
-  if (lfanew < 0) return false;
-  const uint64_t ne = static_cast<uint64_t>(lfanew);
-  uint8_t head[64];
-  if (!s.ReadAt(ne, head, sizeof head) || head[0] != 'N' || head[1] != 'E') return false;
-  const uint16_t resourceTable = U16(head + 0x24);
-  const uint16_t residentNames = U16(head + 0x26);
-  if (residentNames <= resourceTable) return false;  // none, or a table of negative size
-  std::vector<uint8_t> table(residentNames - resourceTable);
-  if (!s.ReadAt(ne + resourceTable, table.data(), table.size())) return false;
-  const uint8_t* p = table.data();
-  const size_t size = table.size();
-  if (size < 2) return false;
-  const unsigned shift = U16(p) & 31;  // the x86 shift takes its count modulo 32
-  size_t at = 2;
-  while (true) {
-    if (size - at < 2) return false;
-    uint16_t type = U16(p + at);
-    if (type == 0) return false;
-    if (size - at < 8) return false;
-    uint16_t names = U16(p + at + 2);
-    if (type == 0x8010) {
-      size_t name = at + 8;
-      for (uint16_t i = 0; i < names; ++i, name += 12) {
-        if (size - name < 12) return false;
-        if (U16(p + name + 6) == 0x8001) {
-          uint64_t offset = static_cast<uint64_t>(static_cast<uint32_t>(U16(p + name)) << shift);
-          uint32_t length = static_cast<uint32_t>(U16(p + name + 2)) << shift;
-          if (offset > s.Size()) return false;
-          spot->format = VersionFormat::kNe;
-          spot->offset = offset;
-          // What the file holds of it.
-          if (length > s.Size() - offset) length = static_cast<uint32_t>(s.Size() - offset);
-          spot->length = length;
-          return true;
-        }
-      }
-      return false;
-    }
-    if (static_cast<size_t>(names) * 12 > size - at - 8) return false;
-    at += 8 + static_cast<size_t>(names) * 12;
-  }
-}
 
 // ---------------------------------------------------------------------------------------
 // The block: nodes of a Unicode block (length, value length, type, UTF-16 key) or of an
 // ANSI block (length, value length, 8-bit key), each value and child list aligned to four
 // bytes from the node's start.
+//
+// The system's version library walks a block by positions: a node's key and value are
+// read wherever its header puts them, whatever its length says, and a parent's length
+// only tells where its list of children ends (a child found before that is taken whole;
+// a child of length 0 ends the list). The walk here does the same, and every read stays
+// inside the block's extent: the buffer GetFileVersionInfoA filled, or else the root.
 
 bool IsAnsiBlock(const uint8_t* block) { return block[4] >= ' '; }
 
 struct Node {
-  const uint8_t* start;
-  size_t length;       // bytes of the node, cut to its parent
+  size_t at;           // offset of the node in the block
+  size_t length;       // as stored
   size_t keyChars;     // key length in characters, without the NUL
-  size_t value;        // offset of the value from start
+  size_t value;        // offset of the value in the block
   size_t valueLength;  // as stored: characters of a text, bytes otherwise
   bool text;
 };
 
 size_t Align4(size_t n) { return (n + 3) & ~static_cast<size_t>(3); }
 
-// Reads a node of at most `room` bytes; false when it is shorter than its header or its
-// key is not terminated inside it.
-bool ReadNode(const uint8_t* p, size_t room, bool ansi, Node* node) {
+// Reads the header and key of the node at `at`; false when they do not lie inside the
+// extent (a key must end inside it).
+bool ReadNode(const uint8_t* block, size_t extent, size_t at, bool ansi, Node* node) {
   const size_t header = ansi ? 4 : 6;
-  if (room < header) return false;
-  size_t length = U16(p);
-  if (length < header) return false;
-  if (length > room) return false;
-  node->start = p;
-  node->length = length;
+  if (at > extent || extent - at < header) return false;
+  const uint8_t* p = block + at;
+  node->at = at;
+  node->length = U16(p);
   node->valueLength = U16(p + 2);
   size_t keyEnd = 0;
   if (ansi) {
     node->text = false;
-    const uint8_t* nul = static_cast<const uint8_t*>(memchr(p + 4, 0, length - 4));
+    const uint8_t* nul = static_cast<const uint8_t*>(memchr(p + 4, 0, extent - at - 4));
     if (!nul) return false;
     node->keyChars = static_cast<size_t>(nul - (p + 4));
     keyEnd = 4 + node->keyChars + 1;
   } else {
     node->text = U16(p + 4) != 0;
     size_t i = 6;
-    while (i + 2 <= length && U16(p + i) != 0) i += 2;
-    if (i + 2 > length) return false;
+    while (i + 2 <= extent - at && U16(p + i) != 0) i += 2;
+    if (i + 2 > extent - at) return false;
     node->keyChars = (i - 6) / 2;
     keyEnd = i + 2;
   }
-  node->value = Align4(keyEnd);
+  node->value = at + Align4(keyEnd);
   return true;
 }
 
@@ -287,59 +70,69 @@ size_t ValueBytes(const Node& n, bool ansi) {
 
 int FoldAscii(unsigned c) { return (c >= 'A' && c <= 'Z') ? static_cast<int>(c + 32) : static_cast<int>(c); }
 
-bool KeyMatches(const Node& n, bool ansi, const WCHAR* key, size_t keyChars) {
+bool KeyMatches(const uint8_t* block, const Node& n, bool ansi, const WCHAR* key,
+                size_t keyChars) {
   if (n.keyChars != keyChars) return false;
+  const uint8_t* p = block + n.at;
   for (size_t i = 0; i < keyChars; ++i) {
-    unsigned c = ansi ? n.start[4 + i] : U16(n.start + 6 + 2 * i);
+    unsigned c = ansi ? p[4 + i] : U16(p + 6 + 2 * i);
     if (FoldAscii(c) != FoldAscii(key[i])) return false;
   }
   return true;
 }
 
-bool FindChild(const Node& parent, bool ansi, const WCHAR* key, size_t keyChars, Node* out) {
-  size_t at = Align4(parent.value + ValueBytes(parent, ansi));
-  while (at < parent.length) {
+bool FindChild(const uint8_t* block, size_t extent, const Node& parent, bool ansi,
+               const WCHAR* key, size_t keyChars, Node* out) {
+  const size_t end = parent.at + parent.length;
+  size_t at = parent.value + Align4(ValueBytes(parent, ansi));
+  while (at < end) {
     Node child;
-    if (!ReadNode(parent.start + at, parent.length - at, ansi, &child)) return false;
-    if (KeyMatches(child, ansi, key, keyChars)) {
+    if (!ReadNode(block, extent, at, ansi, &child)) return false;
+    if (KeyMatches(block, child, ansi, key, keyChars)) {
       *out = child;
       return true;
     }
+    if (child.length == 0) return false;
     at += Align4(child.length);
   }
   return false;
 }
 
+// The extents of the blocks PrepareBlock made, most recent last: VerQueryValueA learns
+// from them how far it may read in a block it is handed.
+constexpr size_t kKnownBlocks = 64;
+std::mutex g_blocksLock;
+std::vector<std::pair<const void*, size_t>> g_blocks;
+
+void RememberExtent(const void* block, size_t extent) {
+  std::lock_guard<std::mutex> hold(g_blocksLock);
+  for (auto it = g_blocks.begin(); it != g_blocks.end(); ++it) {
+    if (it->first == block) {
+      g_blocks.erase(it);
+      break;
+    }
+  }
+  if (g_blocks.size() == kKnownBlocks) g_blocks.erase(g_blocks.begin());
+  g_blocks.emplace_back(block, extent);
+}
+
+// The extent of a block PrepareBlock made; for another, the length of its root.
+size_t ExtentOf(const uint8_t* block) {
+  {
+    std::lock_guard<std::mutex> hold(g_blocksLock);
+    for (const auto& known : g_blocks)
+      if (known.first == block) return known.second;
+  }
+  return U16(block);
+}
+
 }  // namespace
 
-bool FindVersionResource(ByteSource& source, const uint16_t* languages, size_t count,
-                         VersionSpot* spot) {
-  *spot = VersionSpot();
-  if (FindPeVersion(source, languages, count, spot)) return true;
-  *spot = VersionSpot();
-  if (FindNeVersion(source, spot)) return true;
-  *spot = VersionSpot();
-  return false;
-}
-
-uint32_t AnnouncedBlockSize(const VersionSpot& spot) {
-  switch (spot.format) {
-    case VersionFormat::kPe:
-      if (spot.length < 6 || spot.length > 0x7FFFFFF0u) return 0;
-      return spot.length * 2 + 4;
-    case VersionFormat::kNe:
-      if (spot.length < 52 + 4 || spot.length > 0x3FFFFFF0u) return 0;
-      return (spot.length - 52) * 4;
-    case VersionFormat::kNone:
-      break;
-  }
-  return 0;
-}
-
 void PrepareBlock(uint8_t* block, size_t copied, size_t capacity, bool markUnicode) {
+  RememberExtent(block, capacity);
   if (copied < 6) {
-    // Too short for any node: a root of length 0 finds nothing.
-    if (capacity >= 2) block[0] = block[1] = 0;
+    // Too short for any node: a root of length 0 with an empty key, which finds nothing.
+    memset(block, 0, capacity < 8 ? capacity : 8);
     return;
   }
   size_t length = U16(block);
@@ -354,8 +147,8 @@ void PrepareBlock(uint8_t* block, size_t copied, size_t capacity, bool markUnico
     block[0] = static_cast<uint8_t>(length);
     block[1] = static_cast<uint8_t>(length >> 8);
   }
-  // A root too short for its own header finds nothing; the mark must not land in it.
-  if (length < 6) return;
+  // The mark goes where the root's length puts it, as the system puts it, even inside the
+  // root's own header.
   if (markUnicode && capacity >= length + 4) memcpy(block + length, "FE2X", 4);
 }
 
@@ -363,9 +156,10 @@ BOOL QueryVersionValue(LPCVOID blockPointer, LPCSTR subBlock, LPVOID* buffer, PU
   if (!blockPointer) return FALSE;
   const uint8_t* block = static_cast<const uint8_t*>(blockPointer);
   if (!subBlock || !*subBlock) subBlock = "\\";
-  const bool ansi = IsAnsiBlock(block);
+  const size_t extent = ExtentOf(block);
   Node node;
-  if (!ReadNode(block, U16(block), ansi, &node)) {
+  const bool ansi = extent >= 5 && IsAnsiBlock(block);
+  if (!ReadNode(block, extent, 0, ansi, &node)) {
     if (length) *length = 0;
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return FALSE;
@@ -394,7 +188,7 @@ BOOL QueryVersionValue(LPCVOID blockPointer, LPCSTR subBlock, LPVOID* buffer, PU
       continue;
     }
     Node child;
-    if (!FindChild(node, ansi, p, static_cast<size_t>(end - p), &child)) {
+    if (!FindChild(block, extent, node, ansi, p, static_cast<size_t>(end - p), &child)) {
       if (length) *length = 0;
       SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
       return FALSE;
@@ -403,34 +197,34 @@ BOOL QueryVersionValue(LPCVOID blockPointer, LPCSTR subBlock, LPVOID* buffer, PU
     p = end;
   }
 
-  // The value, cut to the bytes its node holds.
-  size_t available = node.length > node.value ? node.length - node.value : 0;
+  // The value as its header gives it, cut to the extent.
+  const size_t value = node.value < extent ? node.value : extent;
+  const size_t available = extent - value;
   size_t valueLength = node.valueLength;
   if (ansi || !node.text) {
     if (valueLength > available) valueLength = available;
-  } else if (valueLength > available / 2) {
-    valueLength = available / 2;
-  }
-  const uint8_t* value = node.start + node.value;
-  if (node.value > node.length) value = node.start + node.length;
-  if (ansi || !node.text) {
-    *buffer = const_cast<uint8_t*>(value);
+    *buffer = const_cast<uint8_t*>(block + value);
     if (length) *length = static_cast<UINT>(valueLength);
     return TRUE;
   }
+  if (valueLength > available / 2) valueLength = available / 2;
 
   // A text of a Unicode block: converted into the ANSI area, at the text's own offset
-  // after the root node and its mark.
-  const size_t pos = static_cast<size_t>(value - block);
+  // after the root node and its mark, into the room the root's length leaves there.
+  const size_t pos = value;
+  const size_t area = rootLength + 4 + pos;
+  size_t room = rootLength > pos ? rootLength - pos : 0;
+  if (area >= extent) room = 0;
+  else if (room > extent - area) room = extent - area;
   uint8_t* ansiArea = const_cast<uint8_t*>(block) + rootLength + 4;
   std::vector<WCHAR> units(valueLength);
-  for (size_t i = 0; i < valueLength; ++i) units[i] = U16(value + 2 * i);
+  for (size_t i = 0; i < valueLength; ++i) units[i] = U16(block + value + 2 * i);
   int written = 0;
-  if (valueLength > 0)
+  if (valueLength > 0 && room > 0)
     written = WideCharToMultiByte(CP_ACP, 0, units.data(), static_cast<int>(valueLength),
                                   reinterpret_cast<LPSTR>(ansiArea + pos),
-                                  static_cast<int>(rootLength - pos), nullptr, nullptr);
-  *buffer = ansiArea + pos;
+                                  static_cast<int>(room), nullptr, nullptr);
+  *buffer = room > 0 ? ansiArea + pos : const_cast<uint8_t*>(block + value);
   if (length) *length = static_cast<UINT>(written > 0 ? written : 0);
   return TRUE;
 }

@@ -1,7 +1,9 @@
 // Files, read through drive-letter paths.
 //
 // The drive map: the environment variable TAVILON_DRIVES holds entries X=DIR separated by
-// ':' (a later entry for the same letter wins; `tavilon-info --drive X=DIR` sets it). C:
+// ':' (a later entry for the same letter wins), and the variable TAVILON_DRIVE_X (X the
+// letter in upper case), when set and not empty, holds the folder of drive X as it stands,
+// ':' included, and wins over TAVILON_DRIVES (`tavilon-info --drive X=DIR` sets these). C:
 // is the host's root folder "/" unless an entry maps it. A path is "X:\a\b" (or with '/'),
 // "\a\b" on drive C:, or relative to the current folder. Each component is found without
 // regard to ASCII case, "." and empty components are skipped, and ".." never climbs above
@@ -12,7 +14,8 @@
 // Files are opened for reading only: CreateFileA takes GENERIC_READ (or no access at all)
 // with OPEN_EXISTING; write access answers ERROR_ACCESS_DENIED, another disposition
 // ERROR_INVALID_PARAMETER. A folder cannot be opened (ERROR_ACCESS_DENIED), as on Windows
-// without FILE_FLAG_BACKUP_SEMANTICS. Sharing flags are taken and have no effect.
+// without FILE_FLAG_BACKUP_SEMANTICS, and neither can a device, a FIFO or a socket (the
+// same answer, given at once: nothing waits for a writer or reads without end). Sharing flags are taken and have no effect.
 #pragma once
 #include "tav/win/types.h"
 

@@ -16,7 +16,11 @@ as frame/version.h) counts for that folder. Includes that find nothing (system a
 library headers) do not count. The includes of frame/exports.cpp do not count either: the
 exports run the pipeline in collectors/, which includes frame/.
 
-Exits 1 naming each loop, folder by folder, with one include for each step.
+Nor may any file or folder of the tree be named like an option ("--help", "-o"): such a
+name is what a script that took its option for an output path leaves behind.
+
+Exits 1 naming each loop, folder by folder, with one include for each step, and each name
+like an option.
 """
 import os
 import re
@@ -165,6 +169,20 @@ def loops(edges):
     return lines
 
 
+def option_like_names(root):
+    """Paths (relative to root) whose own name starts with '-', outside build/ and the
+    hidden folders."""
+    found = []
+    for dirpath, dirnames, filenames in os.walk(root):
+        rel = os.path.relpath(dirpath, root)
+        dirnames[:] = sorted(d for d in dirnames
+                             if not (rel == "." and d in SKIP) and not d.startswith("."))
+        for name in dirnames + sorted(filenames):
+            if name.startswith("-"):
+                found.append(os.path.normpath(os.path.join(rel, name)))
+    return found
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: check_layout.py SOURCE_DIR", file=sys.stderr)
@@ -173,6 +191,7 @@ def main():
     folders, tops = collect_edges(root)
     bad = ["include loop between top-level folders: " + l for l in loops(tops)]
     bad += ["include loop between folders: " + l for l in loops(folders)]
+    bad += ["named like an option: " + p for p in option_like_names(root)]
     for line in bad:
         print(line)
     if bad:

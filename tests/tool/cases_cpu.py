@@ -127,11 +127,10 @@ def case_cpu_errors(ctx):
     huge = ctx.temp("huge.txt")
     with open(huge, "wb") as f:
         f.truncate(5 << 30)  # 5 GiB, nothing written
-    # Devices and pipes, which read through would never end (Wine shows them as no files).
+    # Devices and pipes, which read through would never end.
     fifo = ctx.temp("pipe")
     os.mkfifo(fifo)
-    why = (r"not a regular file \(a device, a pipe or a socket\)$" if ctx.platform == "posix"
-           else r"no such file$")
+    why = r"not a regular file \(a device, a pipe or a socket\)$"
     unread = [(["--cpuid", ctx.path("/dev/zero")], 1, r".*zero: " + why),
               (["--cpuid", ctx.path(fifo)], 1, r".*pipe: " + why)]
     expect_errors(ctx, unread + [

@@ -76,12 +76,12 @@ def owned_by_packages(paths):
 
 
 def dos_time_text(seconds):
-    """A file time as the tool shows it: UTC, the MS-DOS date's even second; None where
-    that date cannot hold it."""
+    """A file time as the tool shows it under TZ=UTC: ISO 8601 with the offset, the MS-DOS
+    date's even second; None where that date cannot hold it."""
     t = datetime.datetime.fromtimestamp(int(seconds) & ~1, datetime.timezone.utc)
     if not 1980 <= t.year <= 2107:
         return None
-    return t.strftime("%Y/%m/%d %H:%M:%S")
+    return t.strftime("%Y-%m-%dT%H:%M:%S+00:00")
 
 
 def against_machine(objects, files, owned):

@@ -88,13 +88,10 @@ def case_hexdump_not_files(ctx):
     """What is not a regular file is refused with one line before anything is read."""
     fifo = ctx.temp("pipe")
     os.mkfifo(fifo)
-    # Wine shows devices and pipes as no files.
-    why = r"not a regular file" if ctx.platform == "posix" else r"no such file"
-    for path, pattern in [("/dev/zero", r".*zero: " + why), (fifo, r".*pipe: " + why)]:
-        rc, out, err = ctx.run("hexdump", ctx.path(path), "--count", "16", timeout=30)
-        check(rc == 1, "%s: exit %d, want 1 (stderr %r)" % (path, rc, err))
-        check(re.match(r"tavilon-info: " + pattern + r"[^\n]*\n$", err), "%s: stderr %r" % (path, err))
-        check(out == b"", "%s: nothing on stdout" % path)
+    why = r"not a regular file \(a device, a pipe or a socket\)$"
+    expect_errors(ctx, [([ctx.path(path), "--count", "16"], 1, r".*%s: %s" % (name, why))
+                        for path, name in [("/dev/zero", "zero"), (fifo, "pipe")]],
+                  before=["hexdump"])
 
 
 def case_hexdump_errors(ctx):

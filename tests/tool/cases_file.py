@@ -254,7 +254,7 @@ def case_file_damaged(ctx):
     left = [n for n in os.listdir(ctx.tmp) if n.startswith("damaged.json.")]
     check(not left, "nothing beside the output: %s" % left)
     data = ("\n".join(json.dumps(o, ensure_ascii=False) for o in objects) + "\n").encode("utf-8")
-    compare_recorded(ctx, "damaged", data, package_version("libwine:i386"))
+    compare_recorded(ctx, "damaged", data, package_versions(["libwine:i386"]))
 
 
 def as_number(text):

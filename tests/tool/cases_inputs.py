@@ -76,7 +76,7 @@ def case_plugin_files_not_files(ctx):
         for make in (os.mkfifo, lambda p: os.symlink("/dev/zero", p)):
             make(os.path.join(m.folder, "model.rdx"))
             rc, answer, err = m.run_json()
-            check(rc == 1 and "no model key" in err and answer["found"] is False,
+            check(rc == 1 and "no model key" in err and answer is None,
                   "model.rdx not a file: exit %d, %r, %r" % (rc, answer, err))
             os.remove(os.path.join(m.folder, "model.rdx"))
         m.write("model.rdx", b"KV7A24\r\n")

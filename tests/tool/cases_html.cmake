@@ -1,0 +1,1 @@
+tav_tool_test(html-browser TIMEOUT 600)

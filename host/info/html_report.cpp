@@ -338,7 +338,10 @@ std::string FleetPage(const std::vector<std::string>& columns,
   out += "</table>\n";
   for (size_t i = 0; i < machines.size(); ++i) {
     out += "<template id=\"tree" + std::to_string(i) + "\">";
-    if (machines[i].tree) AppendTree(out, *machines[i].tree);
+    if (machines[i].tree) {
+      const nlohmann::json tree = nlohmann::json::parse(*machines[i].tree, nullptr, false);
+      if (tree.is_object()) AppendTree(out, tree);
+    }
     out += "</template>\n";
   }
   out += "</main>\n";

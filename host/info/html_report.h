@@ -20,7 +20,7 @@ std::string TreePage(const nlohmann::json& tree);
 // column and filtered as one types (#q=TEXT), each row opening the machine's tree.
 struct FleetPageMachine {
   std::vector<std::string> cells;  // UTF-8, one per column
-  const nlohmann::json* tree;      // the tree document
+  const std::string* tree;         // the tree's JSON document
 };
 std::string FleetPage(const std::vector<std::string>& columns,
                       const std::vector<FleetPageMachine>& machines);

@@ -318,7 +318,7 @@ def case_help(ctx):
         # Every subcommand has its line, in the order of the tool's list.
         listed = re.findall(r"^  ([a-z]+) {2,}\S", text.split("Subcommands:", 1)[-1], re.M)
         check(listed == ["capture", "file", "drivers", "os", "expand", "drive", "model", "cpu",
-                         "hexdump"], "%s lists the subcommands: %r" % (flag, listed))
+                         "hexdump", "inventory"], "%s lists the subcommands: %r" % (flag, listed))
         check(err == "", "--help writes nothing to stderr")
         check(re.search(r"\nExit status:\n  0  done\n  1  .+\n  2  .+\n$", text, re.S),
               "--help ends with the exit statuses")

@@ -49,12 +49,12 @@ def browser_tools():
     sys.exit(SKIP)
 
 
-def load(ctx, tools, page, fragment, shot):
+def load(ctx, tools, page, fragment, shot, probe=PROBE):
     chromium, python = tools
     driver = os.path.join(os.path.dirname(os.path.abspath(__file__)), "browser.py")
     done = subprocess.run(
         [python, driver, "--chromium", chromium, "--url", "file://" + page + fragment,
-         "--screenshot", shot, "--probe", PROBE], capture_output=True, text=True, timeout=180)
+         "--screenshot", shot, "--probe", probe], capture_output=True, text=True, timeout=180)
     check(done.returncode == 0, "browser.py failed:\n" + done.stderr)
     report = json.loads(done.stdout)
     check(report["errors"] == [], "%s: the browser reported errors: %r" % (page, report["errors"]))
@@ -146,4 +146,67 @@ def case_html_browser(ctx):
         check(text in values, "the hostile text %r is not shown as text" % text)
 
 
-CASES = {"html-browser": case_html_browser}
+# The fleet page: the rows the #q= filter leaves, then all of them, sorted by a column both
+# ways, and the first row opened on its machine's tree.
+FLEET_PROBE = r"""(async () => {
+  const input = document.getElementById("q");
+  const shown = () => Array.from(document.querySelectorAll("tbody.machine")).filter(b => !b.hidden)
+    .map(b => b.rows[0].cells[0].textContent);
+  const seen = { q: input.value, filtered: shown() };
+  input.value = "";
+  input.dispatchEvent(new Event("input"));
+  seen.all = shown();
+  const heads = Array.from(document.querySelectorAll("#fleet thead th"));
+  seen.columns = heads.map(h => h.textContent);
+  const assets = heads.find(h => h.textContent === "asset_number");
+  assets.click();
+  seen.up = shown();
+  assets.click();
+  seen.down = shown();
+  assets.click();
+  const first = document.querySelector("tbody.machine tr.summary");
+  seen.cells = Array.from(first.cells).map(c => c.textContent);
+  first.click();
+  const report = first.nextElementSibling;
+  seen.opened = !report.hidden;
+  seen.values = Array.from(report.querySelectorAll(".value")).map(v => v.textContent);
+  seen.keys = Array.from(report.querySelectorAll(".key")).map(k => k.textContent);
+  seen.markup = document.querySelectorAll("main img, main b, main script").length;
+  seen.scripts = document.scripts.length;
+  window.scrollTo(0, 0);
+  return JSON.stringify(seen);
+})()"""
+
+
+def case_inventory_browser(ctx):
+    import cases_inventory
+    tools = browser_tools()
+    shots = os.path.join(os.getcwd(), "html-pages")
+    os.makedirs(shots, exist_ok=True)
+    root, good, _ = cases_inventory.make_fleet(ctx)
+    page = ctx.temp("fleet.html")
+    rc, _, err = ctx.run("inventory", "--format", "html", "-o", ctx.path(page), ctx.path(root))
+    check(rc == 1 and os.path.exists(page), "inventory --format html: exit %d, %s" % (rc, err))
+    trees = [cases_inventory.replay(ctx, g) for g in good]
+    sources = [ctx.path(g) for g in good]
+    seen = load(ctx, tools, page, "#q=vlt-a-1001", os.path.join(shots, "fleet.png"), FLEET_PROBE)
+    check(seen["q"] == "vlt-a-1001" and seen["filtered"] == [sources[0]],
+          "#q= left %r" % seen["filtered"])
+    check(seen["all"] == sources, "rows %r" % seen["all"])
+    check(seen["columns"] == cases_inventory.DEFAULT_COLUMNS, "columns %r" % seen["columns"])
+    # pc-2's asset number begins "A-1,": it sorts first.
+    check(seen["up"] == [sources[1], sources[0]] and seen["down"] == [sources[0], sources[1]],
+          "sorted %r, then %r" % (seen["up"], seen["down"]))
+    first = trees[1]
+    check(seen["cells"] == cases_inventory.expected_row(ctx, good[1], first,
+                                                        cases_inventory.DEFAULT_COLUMNS),
+          "first row %r" % seen["cells"])
+    want_keys = [p[len("key="):] for row in expected_rows(first, "") for p in row
+                 if p.startswith("key=")]
+    check(seen["opened"] and seen["keys"] == want_keys, "the opened report shows %r" % seen["keys"])
+    for text in cases_inventory.AWKWARD.values():
+        check(text in seen["values"], "the report does not show %r as text" % text)
+    check(seen["markup"] == 0 and seen["scripts"] == 1, "markup in the page: %r" % seen)
+
+
+CASES = {"html-browser": case_html_browser, "inventory-browser": case_inventory_browser}

@@ -117,30 +117,15 @@ bool ParseColumns(const std::string& list, std::vector<InventoryColumn>* columns
   return true;
 }
 
-std::string ColumnSqlName(const InventoryColumn& column) {
-  std::string name = column.path;
-  std::replace(name.begin(), name.end(), '.', '_');
-  return name;
-}
-
-std::string ItemText(const nlohmann::json& item, const char* member) {
-  auto it = item.find(member);
-  if (it == item.end() || it->is_null()) return std::string();
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_unsigned()) return std::to_string(it->get<uint64_t>());
-  if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
-  return it->dump();
-}
-
 std::vector<FlatItem> FlattenTree(const nlohmann::json& tree) {
-  std::vector<FlatItem> items{FlatItem{-1, 0, &tree}};
+  std::vector<FlatItem> items{FlatItem{-1, 0, &tree, ItemText(tree, "key")}};
   // Parents before children, each item's children in their order.
   for (size_t i = 0; i < items.size(); ++i) {
     auto children = items[i].item->find("children");
     if (children == items[i].item->end() || !children->is_array()) continue;
     int64_t position = 0;
     for (const nlohmann::json& child : *children)
-      items.push_back(FlatItem{static_cast<int64_t>(i), position++, &child});
+      items.push_back(FlatItem{static_cast<int64_t>(i), position++, &child, ItemText(child, "key")});
   }
   // Document order (each parent followed by what is under it) makes the rows read as the
   // tree does.
@@ -153,9 +138,9 @@ std::vector<FlatItem> FlattenTree(const nlohmann::json& tree) {
     const size_t i = pending.back();
     pending.pop_back();
     newIndex[i] = static_cast<int64_t>(ordered.size());
-    FlatItem item = items[i];
+    FlatItem& item = items[i];
     if (item.parent >= 0) item.parent = newIndex[item.parent];
-    ordered.push_back(item);
+    ordered.push_back(std::move(item));
     pending.insert(pending.end(), kids[i].rbegin(), kids[i].rend());
   }
   return ordered;
@@ -172,7 +157,7 @@ std::string ColumnText(const InventoryColumn& column, const Machine& machine,
     int64_t at = static_cast<int64_t>(&flat - items.data());
     bool match = true;
     for (size_t k = column.keys.size(); k-- > 0;) {
-      if (at < 0 || ItemText(*items[at].item, "key") != column.keys[k]) {
+      if (at < 0 || items[at].key != column.keys[k]) {
         match = false;
         break;
       }

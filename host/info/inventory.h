@@ -29,7 +29,12 @@ bool ParseColumns(const std::string& list, std::vector<InventoryColumn>* columns
 // The default columns.
 std::vector<InventoryColumn> DefaultColumns();
 // The names the database's view gives the columns: the path with '.' as '_'.
-std::string ColumnSqlName(const InventoryColumn& column);
+inline std::string ColumnSqlName(const InventoryColumn& column) {
+  std::string name = column.path;
+  for (char& c : name)
+    if (c == '.') c = '_';
+  return name;
+}
 
 // What one capture gave.
 struct Machine {
@@ -53,10 +58,18 @@ struct FlatItem {
   int64_t parent;
   int64_t position;
   const nlohmann::json* item;
+  std::string key;  // "" : none
 };
 std::vector<FlatItem> FlattenTree(const nlohmann::json& tree);
 // A member of an item as text ("" when absent or null); numbers in decimal.
-std::string ItemText(const nlohmann::json& item, const char* member);
+inline std::string ItemText(const nlohmann::json& item, const char* member) {
+  auto it = item.find(member);
+  if (it == item.end() || it->is_null()) return std::string();
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_unsigned()) return std::to_string(it->get<uint64_t>());
+  if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
+  return it->dump();
+}
 
 // The column's text for the machine: source, os, or the standard form (where there is
 // one) or value of every item of the key path, in tree order, joined by "; " (a missing

@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "host/info/commands.h"
@@ -200,13 +199,14 @@ int RunInventory(CommandContext& ctx, const InventoryOptions& options,
   std::vector<bool> replayed(captures.size(), false);
   const std::string importTime = UtcNow();
   size_t jobs = options.jobs > 0 ? static_cast<size_t>(options.jobs)
-                                 : std::max(1u, std::thread::hardware_concurrency());
+                                 : ProcessorCount();
   jobs = std::min<size_t>(jobs, 64);  // the most one wait can watch on Windows
   Progress progress(captures.size(), StandardErrorIsTerminal());
   std::vector<intptr_t> running;
   std::vector<size_t> runningIndex;
   size_t next = 0, done = 0;
-  Clock::duration writing{};
+  Clock::duration reading{};  // the runs' outputs read, their trees parsed, their columns
+  Clock::duration storing{};  // the database's writes
   bool storeFailed = false;
   while (next < captures.size() || !running.empty()) {
     while (next < captures.size() && running.size() < jobs) {
@@ -266,7 +266,10 @@ int RunInventory(CommandContext& ctx, const InventoryOptions& options,
         if (store && !storeFailed) {
           m.contentHash = CaptureContentHash(captures[i]);
           bool changed = false;
-          if (!store->Put(m, items, importTime, &changed, &error)) {
+          const auto putStart = Clock::now();
+          const bool put = store->Put(m, items, importTime, &changed, &error);
+          storing += Clock::now() - putStart;
+          if (!put) {
             progress.Clear();
             ctx.Say(error);
             storeFailed = true;
@@ -278,7 +281,7 @@ int RunInventory(CommandContext& ctx, const InventoryOptions& options,
     std::error_code ec;
     fs::remove(work.File(i, ".json"), ec);
     fs::remove(work.File(i, ".err"), ec);
-    writing += Clock::now() - writeStart;
+    reading += Clock::now() - writeStart;
     progress.Update(done);
   }
   progress.Clear();
@@ -330,10 +333,11 @@ int RunInventory(CommandContext& ctx, const InventoryOptions& options,
     const auto ended = Clock::now();
     const double total = Seconds(ended - started);
     fprintf(stderr,
-            "tavilon-info: %zu captures in %.3f s: replays and reading them %.3f s (of which "
-            "the trees' columns and the database %.3f s), the output %.3f s\n",
-            captures.size(), total, Seconds(replaysEnded - started), Seconds(writing),
-            Seconds(ended - replaysEnded));
+            "tavilon-info: %zu captures in %.3f s: the replays %.3f s, while they ran this "
+            "process read their trees and made the columns in %.3f s and wrote the database "
+            "in %.3f s; the output %.3f s\n",
+            captures.size(), total, Seconds(replaysEnded - started),
+            Seconds(reading - storing), Seconds(storing), Seconds(ended - replaysEnded));
   }
   if (status != kExitOk) return status;
   return skipped ? kExitUnreadable : kExitOk;

@@ -1,6 +1,7 @@
 // The databases tavilon-info inventory --db writes: SQLite (a file) and PostgreSQL (a
-// postgresql:// address), the same schema in both (inventory_db_posix.cpp; the Windows
-// build has none, inventory_db_windows.cpp).
+// postgresql:// address), the same schema in both. On Linux the database module
+// (host/infodb/) writes them, loaded by inventory_db_posix.cpp; the Windows build has none
+// (inventory_db_windows.cpp).
 //
 //   meta(name, value)               "schema" -> the schema's version
 //   machines(id, source, content_hash, imported, os_identity)
@@ -38,3 +39,11 @@ bool InventoryDatabasesSupported();
 std::unique_ptr<InventoryStore> OpenInventoryStore(const std::string& target,
                                                    const std::vector<InventoryColumn>& columns,
                                                    std::string* error);
+
+// The entry of the database module (libtavilon-db.so, host/infodb/) that the tool finds by
+// name once it has loaded the module: OpenInventoryStore's work, a new store the caller
+// owns or null with error set.
+#define TAVILON_OPEN_INVENTORY_STORE "TavilonOpenInventoryStore"
+using OpenInventoryStoreEntry = InventoryStore* (*)(const char* target,
+                                                    const std::vector<InventoryColumn>* columns,
+                                                    std::string* error);

@@ -65,3 +65,6 @@ intptr_t WaitForProgram(const std::vector<intptr_t>& running, int* status);
 // Service Pack 1"); "" when the file is absent, cannot be read or, on Windows, where the
 // plug-in reads the system registry and a capture's os.reg is not used.
 std::string OsIdentityOf(const std::string& osRegFile);
+
+// The processors this program may run on (its affinity, where the system has one).
+unsigned ProcessorCount();

@@ -150,3 +150,9 @@ intptr_t WaitForProgram(const std::vector<intptr_t>& running, int* status) {
 }
 
 std::string OsIdentityOf(const std::string&) { return std::string(); }
+
+unsigned ProcessorCount() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1u;
+}

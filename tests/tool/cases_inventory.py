@@ -14,7 +14,7 @@ import sys
 import tempfile
 import time
 
-from tool_test import SKIP, check
+from tool_test import SKIP, check, validate
 
 WMI_ASSETS = "\\\\.\\root\\QK_WMI"
 
@@ -140,7 +140,7 @@ def case_inventory_files(ctx):
     # JSON: the document and each tree as --machine answers it.
     rc, out, err = ctx.run("inventory", "--format", "json", ctx.path(root))
     check(rc == 1, "json: exit %d" % rc)
-    document = json.loads(out)
+    document = validate("inventory", json.loads(out))
     check(document["schema"] == "tavilon-info/inventory/1", "schema %r" % document.get("schema"))
     check([m["source"] for m in document["machines"]] == [ctx.path(g) for g in good],
           "json sources %r" % [m["source"] for m in document["machines"]])

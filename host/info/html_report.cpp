@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "frame/version.h"
+#include "host/info/inventory.h"
 
 namespace {
 
@@ -184,42 +185,28 @@ void AppendEscaped(std::string& out, const std::string& utf8) {
   }
 }
 
-std::string TextOf(const nlohmann::json& object, const char* member) {
-  auto it = object.find(member);
-  if (it == object.end()) return std::string();
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_unsigned()) return std::to_string(it->get<uint64_t>());
-  if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
-  return std::string();
+// <TAG class="CLASS">TEXT</TAG>, the text escaped.
+void AppendElement(std::string& out, const char* tag, const char* cls, const std::string& text) {
+  out += std::string("<") + tag + " class=\"" + cls + "\">";
+  AppendEscaped(out, text);
+  out += std::string("</") + tag + ">";
 }
 
 // An item's row: name, key, value (or the missing mark) and the standard form.
 void AppendRow(std::string& out, const nlohmann::json& item) {
-  out += "<span class=\"name\">";
-  AppendEscaped(out, TextOf(item, "name"));
-  out += "</span>";
-  const std::string key = TextOf(item, "key");
-  if (!key.empty()) {
-    out += "<code class=\"key\">";
-    AppendEscaped(out, key);
-    out += "</code>";
-  }
-  const std::string missing = TextOf(item, "missing");
+  AppendElement(out, "span", "name", ItemText(item, "name"));
+  const std::string key = ItemText(item, "key");
+  if (!key.empty()) AppendElement(out, "code", "key", key);
+  const std::string missing = ItemText(item, "missing");
   if (!missing.empty()) {
     out += "<span class=\"value missing\" data-missing=\"";
     AppendEscaped(out, missing);
     out += missing == "not_set" ? "\">not set</span>" : "\">unavailable</span>";
     return;
   }
-  out += "<span class=\"value\">";
-  AppendEscaped(out, TextOf(item, "value"));
-  out += "</span>";
-  const std::string normalized = TextOf(item, "normalized");
-  if (!normalized.empty()) {
-    out += "<span class=\"norm\">";
-    AppendEscaped(out, normalized);
-    out += "</span>";
-  }
+  AppendElement(out, "span", "value", ItemText(item, "value"));
+  const std::string normalized = ItemText(item, "normalized");
+  if (!normalized.empty()) AppendElement(out, "span", "norm", normalized);
 }
 
 const nlohmann::json& ChildrenOf(const nlohmann::json& item) {
@@ -278,11 +265,11 @@ void AppendHeader(std::string& out, const std::string& title, const std::string&
 // The page's title: the root's name, and the model and serial number when the tree has
 // them.
 std::string TreeTitle(const nlohmann::json& tree) {
-  std::string title = TextOf(tree, "name");
+  std::string title = ItemText(tree, "name");
   for (const char* key : {"model_name", "serial_number"}) {
     for (const nlohmann::json& child : ChildrenOf(tree)) {
-      if (TextOf(child, "key") != key || !TextOf(child, "missing").empty()) continue;
-      const std::string value = TextOf(child, "value");
+      if (ItemText(child, "key") != key || !ItemText(child, "missing").empty()) continue;
+      const std::string value = ItemText(child, "value");
       if (!value.empty()) title += " \xE2\x80\x94 " + value;  // an em dash
       break;
     }

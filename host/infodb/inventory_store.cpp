@@ -58,6 +58,12 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS items_key_value ON items(key, value)",
 };
 
+std::string NewerSchema(const std::string& where, int version) {
+  return where + ": the database's schema is version " + std::to_string(version) +
+         ", newer than this program's " + std::to_string(kInventorySchemaVersion) +
+         ": use a newer tavilon-info";
+}
+
 // The view: a row per machine, a column per inventory column, each the standard form or
 // value of every item of its key path joined by "; " in tree order, as the CSV has it.
 std::string SummaryView(Dialect dialect, const std::vector<InventoryColumn>& columns) {
@@ -123,19 +129,15 @@ class SqliteStore : public InventoryStore {
                             "PRAGMA synchronous = NORMAL"})
       if (!Exec(sql, error)) return false;
     if (!Exec("BEGIN IMMEDIATE", error)) return false;
-    for (const char* sql : kSchemaSqlite)
-      if (!Exec(sql, error)) return false;
+    if (!ExecAll(kSchemaSqlite, error)) return false;
     int version = 0;
     if (!ReadVersion(&version, error)) return false;
     if (version > kInventorySchemaVersion) {
       Exec("ROLLBACK", error);
-      *error = path + ": the database's schema is version " + std::to_string(version) +
-               ", newer than this program's " + std::to_string(kInventorySchemaVersion) +
-               ": use a newer tavilon-info";
+      *error = NewerSchema(path, version);
       return false;
     }
-    for (const char* sql : kIndexes)
-      if (!Exec(sql, error)) return false;
+    if (!ExecAll(kIndexes, error)) return false;
     sqlite3_stmt* setVersion = nullptr;
     if (!Prepare("INSERT OR REPLACE INTO meta(name, value) VALUES('schema', ?)", &setVersion,
                  error))
@@ -246,6 +248,12 @@ class SqliteStore : public InventoryStore {
     sqlite3_free(message);
     return false;
   }
+  template <size_t N>
+  bool ExecAll(const char* const (&statements)[N], std::string* error) {
+    for (const char* sql : statements)
+      if (!Exec(sql, error)) return false;
+    return true;
+  }
   bool Prepare(const char* sql, sqlite3_stmt** statement, std::string* error) {
     return sqlite3_prepare_v2(db_, sql, -1, statement, nullptr) == SQLITE_OK || Fail(error);
   }
@@ -325,8 +333,7 @@ class PostgresStore : public InventoryStore {
     if (!Exec("SET client_min_messages = warning", error) || !Exec("BEGIN", error)) return false;
     // Two importers that make the schema at once wait for each other here.
     if (!Exec("SELECT pg_advisory_xact_lock(7104392517)", error)) return false;
-    for (const char* sql : kSchemaPostgres)
-      if (!Exec(sql, error)) return false;
+    if (!ExecAll(kSchemaPostgres, error)) return false;
     Params none;
     PGresult* r = Run("SELECT value FROM meta WHERE name = 'schema'", none, error);
     if (!r) return false;
@@ -334,13 +341,10 @@ class PostgresStore : public InventoryStore {
     PQclear(r);
     if (version > kInventorySchemaVersion) {
       Exec("ROLLBACK", error);
-      *error = where_ + ": the database's schema is version " + std::to_string(version) +
-               ", newer than this program's " + std::to_string(kInventorySchemaVersion) +
-               ": use a newer tavilon-info";
+      *error = NewerSchema(where_, version);
       return false;
     }
-    for (const char* sql : kIndexes)
-      if (!Exec(sql, error)) return false;
+    if (!ExecAll(kIndexes, error)) return false;
     Params v;
     v.Text(std::to_string(kInventorySchemaVersion));
     if (!Command("INSERT INTO meta(name, value) VALUES('schema', $1) ON CONFLICT (name) DO "
@@ -455,6 +459,12 @@ class PostgresStore : public InventoryStore {
   bool Exec(const std::string& sql, std::string* error) {
     Params none;
     return Command(sql, none, error);
+  }
+  template <size_t N>
+  bool ExecAll(const char* const (&statements)[N], std::string* error) {
+    for (const char* sql : statements)
+      if (!Exec(sql, error)) return false;
+    return true;
   }
   PGresult* Run(const std::string& sql, const Params& params, std::string* error) {
     const std::vector<const char*> values = params.Pointers();

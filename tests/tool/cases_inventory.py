@@ -261,9 +261,12 @@ def case_inventory_sqlite(ctx):
     # A database of a newer schema is refused and left as it was.
     with sqlite3.connect(target) as db:
         db.execute("UPDATE meta SET value = '2' WHERE name = 'schema'")
-    before = open(target, "rb").read()
+    state = "SELECT (SELECT group_concat(source || content_hash || imported) FROM machines), " \
+            "(SELECT count(*) FROM items)"
+    before = query(state, ())
     rc, _, err = ctx.run("inventory", "--db", target, ctx.samples)
     check(rc == 1 and "newer" in err, "newer schema: exit %d, %s" % (rc, err))
+    check(query(state, ()) == before, "the refused database was changed")
     check(query("SELECT value FROM meta WHERE name = 'schema'", ()) == [("2",)], "version changed")
 
 

@@ -125,8 +125,9 @@ class SqliteStore : public InventoryStore {
                         nullptr) != SQLITE_OK)
       return Fail(error);
     sqlite3_busy_timeout(db_, 10000);
+    // A cache of 64 MiB keeps the indexes' pages of a large import in memory.
     for (const char* sql : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL",
-                            "PRAGMA synchronous = NORMAL"})
+                            "PRAGMA synchronous = NORMAL", "PRAGMA cache_size = -65536"})
       if (!Exec(sql, error)) return false;
     if (!Exec("BEGIN IMMEDIATE", error)) return false;
     if (!ExecAll(kSchemaSqlite, error)) return false;

@@ -10,7 +10,8 @@ pkgs=(cmake ninja-build g++ clang libgtest-dev libgmock-dev googletest libbenchm
       g++-mingw-w64-i686 g++-mingw-w64-i686-win32 g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
       nlohmann-json3-dev libfuzzer-14-dev libclang-rt-14-dev
       dmidecode libimage-exiftool-perl locales jq xxd python3 python3-jsonschema file binutils
-      libcli11-dev libcpuid-dev lld)
+      libcli11-dev libcpuid-dev lld
+      chromium python3-websocket fonts-ipafont-gothic libsqlite3-dev postgresql libpq-dev)
 
 missing=()
 for p in "${pkgs[@]}"; do

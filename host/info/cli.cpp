@@ -269,8 +269,10 @@ int RunTool(int argc, char** argv, bool everyCommand) {
       "Without a subcommand: loads the TAVILON plug-in through its exports, serves its host\n"
       "entries from the sources and shows the machine-information tree it answers (--format\n"
       "json: the document tavilon-info/tree/1, each item with its name, label, key, value\n"
-      "and children, texts in UTF-8; --format stored: the tree's stored form, needs\n"
-      "--output). Each subcommand has its own --help.\n"
+      "and children, texts in UTF-8; --format html: one page that stands alone, the tree\n"
+      "as sections that open and close with a filter field (#q=TEXT in the address fills\n"
+      "it) and a print layout; --format stored: the tree's stored form, needs --output).\n"
+      "Each subcommand has its own --help.\n"
       "\n" +
       CommandExitStatus(""));
   app.set_version_flag("--version", std::string(),

@@ -13,6 +13,7 @@ void RegisterDriversCommand(ToolCli& cli);
 void RegisterOsCommand(ToolCli& cli);
 void RegisterExpandCommand(ToolCli& cli);
 void RegisterHexDumpCommand(ToolCli& cli);
+void RegisterInventoryCommand(ToolCli& cli);
 
 namespace {
 
@@ -73,6 +74,13 @@ const struct {
      RegisterHexDumpCommand,
      "FILE cannot be read (or is a folder), or the output cannot be written",
      "wrong usage, no FILE, or an --offset beyond the end of FILE"},
+    {"inventory",
+     "replay every capture folder under each SOURCE and write the machines as CSV rows "
+     "(default), one JSON document or a page, or store them in a database",
+     RegisterInventoryCommand,
+     "a SOURCE or a capture cannot be read (it is named and skipped, the others are still "
+     "written), the database cannot be used, or the output cannot be written",
+     "wrong usage, no SOURCE, or --columns names no key path"},
 };
 
 }  // namespace

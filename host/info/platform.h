@@ -1,6 +1,7 @@
 // What tavilon-info does differently on Windows and elsewhere (platform_windows.cpp,
 // platform_posix.cpp).
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,3 +53,22 @@ void SetHostPathVariable(const char* name, const char* path);
 
 // Whether standard error is a terminal (a progress note is only worth showing there).
 bool StandardErrorIsTerminal();
+
+// This program's own file, for running it again ("" when it cannot be told).
+std::string SelfPath();
+// Starts the program at path with the arguments (argument 0 is path itself), standard
+// input and output on the null device and standard error written to errorFile. Answers a
+// handle of the run (never 0), or 0 with error set.
+intptr_t StartProgram(const std::string& path, const std::vector<std::string>& arguments,
+                      const std::string& errorFile, std::string* error);
+// Waits until one of the runs StartProgram started ends: answers its handle and sets its
+// exit status (-1 when it did not exit by itself); 0 when none is running.
+intptr_t WaitForProgram(const std::vector<intptr_t>& running, int* status);
+
+// The system a capture's os.reg names, as one line ("Windows NT 10.0.19045 workstation,
+// Service Pack 1"); "" when the file is absent, cannot be read or, on Windows, where the
+// plug-in reads the system registry and a capture's os.reg is not used.
+std::string OsIdentityOf(const std::string& osRegFile);
+
+// The processors this program may run on (its affinity, where the system has one).
+unsigned ProcessorCount();

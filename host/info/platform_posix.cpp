@@ -1,11 +1,16 @@
 // tavilon-info on Linux and other POSIX systems: the registry store of the platform layer
 // is fed from .reg files, the terminal takes UTF-8.
 #include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -99,4 +104,96 @@ void SetHostPathVariable(const char* name, const char* path) {
   } else {
     unsetenv(name);
   }
+}
+
+std::string SelfPath() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.string();
+}
+
+extern char** environ;
+
+intptr_t StartProgram(const std::string& path, const std::vector<std::string>& arguments,
+                      const std::string& errorFile, std::string* error) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    *error = path + ": cannot be started (" + strerror(failed) + ")";
+    return 0;
+  }
+  return static_cast<intptr_t>(pid);
+}
+
+intptr_t WaitForProgram(const std::vector<intptr_t>& running, int* status) {
+  if (running.empty()) return 0;
+  for (;;) {
+    int raw = 0;
+    const pid_t pid = waitpid(-1, &raw, 0);
+    if (pid < 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    bool ours = false;
+    for (intptr_t r : running) ours = ours || r == static_cast<intptr_t>(pid);
+    if (!ours) continue;
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return static_cast<intptr_t>(pid);
+  }
+}
+
+std::string OsIdentityOf(const std::string& osRegFile) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(osRegFile, ec)) return std::string();
+  std::vector<RegFileEntry> entries;
+  std::string error;
+  if (!ParseRegFile(osRegFile, &entries, &error)) return std::string();
+  DWORD platform = 0, major = 0, minor = 0, build = 0, product = 0;
+  std::string servicePack;  // code page 932
+  for (const RegFileEntry& e : entries) {
+    if (e.kind != RegFileEntry::kSetValue) continue;
+    if (e.type == REG_DWORD && e.data.size() == 4) {
+      const DWORD v = static_cast<DWORD>(static_cast<unsigned char>(e.data[0])) |
+                      static_cast<DWORD>(static_cast<unsigned char>(e.data[1])) << 8 |
+                      static_cast<DWORD>(static_cast<unsigned char>(e.data[2])) << 16 |
+                      static_cast<DWORD>(static_cast<unsigned char>(e.data[3])) << 24;
+      if (e.name == "PlatformId") platform = v;
+      if (e.name == "MajorVersion") major = v;
+      if (e.name == "MinorVersion") minor = v;
+      if (e.name == "BuildNumber") build = v;
+      if (e.name == "ProductType") product = v;
+    } else if (e.type == REG_SZ && e.name == "CSDVersion") {
+      servicePack = e.data.substr(0, e.data.find('\0'));
+    }
+  }
+  if (major == 0 && minor == 0 && build == 0) return std::string();
+  // VER_PLATFORM_WIN32_NT, _WINDOWS and _WIN32s.
+  const char* family = platform == 2 ? "Windows NT" : platform == 1 ? "Windows" : "Win32s";
+  std::string text = std::string(family) + " " + std::to_string(major) + "." +
+                     std::to_string(minor) + "." + std::to_string(build & 0xFFFF);
+  // VER_NT_WORKSTATION, _DOMAIN_CONTROLLER, _SERVER.
+  if (product == 1) text += " workstation";
+  if (product == 2) text += " domain controller";
+  if (product == 3) text += " server";
+  if (!servicePack.empty()) text += ", " + ItemTextToUtf8(servicePack);
+  return text;
+}
+
+unsigned ProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1u;
 }

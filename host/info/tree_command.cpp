@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/info/commands.h"
+#include "host/info/html_report.h"
 #include "host/info/item_keys.h"
 #include "host/info/json.h"
 #include "host/info/options.h"
@@ -175,6 +176,9 @@ int ShowTree(CommandContext& ctx, const TreeOptions& options, const InfoSources&
     written = ctx.out.WriteReport(ReportText(*root, options.width));
   } else if (ctx.common.format == "json") {
     written = ctx.out.Write(TreeToJson(*root, ItemTextToUtf8, "tree", ctx.common.JsonStyleOf()));
+  } else if (ctx.common.format == "html") {
+    written = ctx.out.Write(
+        TreePage(nlohmann::json::parse(TreeToJson(*root, ItemTextToUtf8, "tree", JsonStyle{false}))));
   } else {
     written = WriteStored(*root, ctx.out.file());
   }
@@ -221,7 +225,7 @@ void RegisterTreeCommand(ToolCli& cli) {
   static TreeOptions options;
   CLI::App& app = cli.app();
   cli.SetDefault(kSharedFormat | kSharedOutput | kSharedRegistry | kSharedMachine | kSharedDrive,
-                 {"text", "json", "stored"}, [&app](CommandContext& ctx) {
+                 {"text", "json", "stored", "html"}, [&app](CommandContext& ctx) {
     if (app.get_option("--width")->count() > 0 && ctx.common.format != "text") {
       ctx.Say("--width applies to --format text only");
       return kExitUsage;

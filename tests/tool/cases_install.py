@@ -107,7 +107,7 @@ def case_completion(ctx):
         want = help_of(ctx, name)[1]
         got = complete(script, "tavilon-info", "--machine", "x", name, "--")
         check(sorted(got) == sorted(want), "%s's options: %r, want %r" % (name, got, want))
-    for words, want in [(["--format", ""], ["text", "json", "stored"]),
+    for words, want in [(["--format", ""], ["text", "json", "stored", "html"]),
                         (["cpu", "--format", "j"], ["json"]),
                         (["--lang", ""], ["ja", "en"]),
                         (["--section", "motherboard_"], ["motherboard_information"]),

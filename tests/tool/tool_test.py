@@ -334,7 +334,7 @@ def case_help(ctx):
         # Every subcommand has its line, in the order of the tool's list.
         listed = re.findall(r"^  ([a-z]+) {2,}\S", text.split("Subcommands:", 1)[-1], re.M)
         check(listed == ["capture", "file", "drivers", "os", "expand", "drive", "model", "cpu",
-                         "hexdump"], "%s lists the subcommands: %r" % (flag, listed))
+                         "hexdump", "inventory"], "%s lists the subcommands: %r" % (flag, listed))
         check(err == "", "--help writes nothing to stderr")
         check(re.search(r"\nExit status:\n  0  done\n  1  .+\n  2  .+\n$", text, re.S),
               "--help ends with the exit statuses")
@@ -364,8 +364,8 @@ USAGE_CASES = [
     (["--frobnicate"], r"unknown option --frobnicate"),
     (["--smbios"], r"--smbios needs FILE"),
     (["--machine"], r"--machine needs DIR"),
-    (["--format", "xml"], r'--format must be text, json or stored, not "xml"'),
-    (["--format=yaml"], r'--format must be text, json or stored, not "yaml"'),
+    (["--format", "xml"], r'--format must be text, json, stored or html, not "xml"'),
+    (["--format=yaml"], r'--format must be text, json, stored or html, not "yaml"'),
     (["--width", "abc"], r"--width must be a whole number from 32 to 10000"),
     (["--width", "31"], r"--width must be a whole number"),
     (["--width", "10001"], r"--width must be a whole number"),

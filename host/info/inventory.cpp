@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <system_error>
 
 #include "host/info/item_keys.h"
 #include "host/info/sources.h"
 #include "host/info/tree_select.h"
-
-namespace fs = std::filesystem;
+#include "host/lib/host_files.h"
+#include "host/lib/input_file.h"
 
 namespace {
 
@@ -21,18 +18,11 @@ const char* const kCaptureFiles[] = {kCaptureSmbios, kCaptureWmi, kCaptureBiosEx
 
 bool IsCaptureFolder(const std::string& folder) {
   for (const char* name : kCaptureFiles) {
-    std::error_code ec;
-    if (fs::is_regular_file(JoinInfoPath(folder, name), ec)) return true;
+    if (KindOfFile(JoinInfoPath(folder, name), true) == FileKind::kFile) return true;
   }
   return false;
 }
 
-// The folder as the file system names it, links resolved ("" when it cannot be told).
-std::string Identity(const std::string& folder) {
-  std::error_code ec;
-  const fs::path real = fs::canonical(folder, ec);
-  return ec ? std::string() : real.string();
-}
 
 }  // namespace
 
@@ -41,9 +31,9 @@ std::vector<std::string> FindCaptures(const std::vector<std::string>& sources,
   std::vector<std::string> found;
   std::set<std::string> entered;
   for (const std::string& source : sources) {
-    std::error_code ec;
-    if (!fs::is_directory(source, ec)) {
-      problems->push_back(source + (fs::exists(source, ec) ? ": not a folder" : ": no such folder"));
+    const FileKind kind = KindOfFile(source, true);
+    if (kind != FileKind::kFolder) {
+      problems->push_back(source + (kind == FileKind::kMissing ? ": no such folder" : ": not a folder"));
       continue;
     }
     const size_t before = found.size();
@@ -52,22 +42,22 @@ std::vector<std::string> FindCaptures(const std::vector<std::string>& sources,
     while (!pending.empty()) {
       const std::string folder = pending.back();
       pending.pop_back();
-      const std::string identity = Identity(folder);
+      // Links resolved: a folder reached twice (a link back up) is entered once.
+      const std::string identity = FileIdentity(folder);
       if (identity.empty() || !entered.insert(identity).second) continue;
       if (IsCaptureFolder(folder)) {
         found.push_back(folder);
         continue;
       }
-      std::vector<std::string> children;
-      fs::directory_iterator listing(folder, ec);
-      if (ec) {
-        problems->push_back(folder + ": the folder cannot be read (" + ec.message() + ")");
+      std::vector<std::string> names, children;
+      std::string why;
+      if (!ListFolder(folder, &names, &why)) {
+        problems->push_back(folder + ": the folder cannot be read (" + why + ")");
         continue;
       }
-      for (const fs::directory_entry& entry : listing) {
-        std::error_code entryError;
-        if (entry.is_directory(entryError))
-          children.push_back(JoinInfoPath(folder, entry.path().filename().string()));
+      for (const std::string& name : names) {
+        const std::string child = JoinInfoPath(folder, name);
+        if (KindOfFile(child, true) == FileKind::kFolder) children.push_back(child);
       }
       std::sort(children.rbegin(), children.rend());
       pending.insert(pending.end(), children.begin(), children.end());
@@ -200,14 +190,10 @@ std::string CaptureContentHash(const std::string& folder) {
   };
   for (const char* name : kCaptureFiles) {
     const std::string path = JoinInfoPath(folder, name);
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) continue;
-    // Far above any capture file; what is larger is not read.
-    if (fs::file_size(path, ec) > (64u << 20) || ec) return std::string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::string();
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::string();
+    if (KindOfFile(path, true) != FileKind::kFile) continue;
+    // Read as the replay reads it: what is too large or unreadable gives no hash.
+    std::string bytes, error;
+    if (!ReadInputFile(path, &bytes, &error)) return std::string();
     mix(name, strlen(name) + 1);
     uint64_t size = bytes.size();
     char sizeBytes[8];

@@ -9,11 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "host/info/commands.h"
@@ -22,8 +19,8 @@
 #include "host/info/inventory_db.h"
 #include "host/info/platform.h"
 #include "host/info/sources.h"
-
-namespace fs = std::filesystem;
+#include "host/lib/host_files.h"
+#include "host/lib/input_file.h"
 
 namespace {
 
@@ -44,27 +41,25 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 class WorkFolder {
  public:
   bool Make(std::string* error) {
-    std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
-    if (ec) {
-      *error = "no folder for temporary files (" + ec.message() + ")";
+    const std::string base = TemporaryFolder();
+    if (base.empty()) {
+      *error = "no folder for temporary files";
       return false;
     }
     const auto stamp = Clock::now().time_since_epoch().count();
     for (int attempt = 0; attempt < 100; ++attempt) {
-      fs::path candidate = base / ("tavilon-inventory-" + std::to_string(stamp) + "-" +
-                                   std::to_string(attempt));
-      if (fs::create_directory(candidate, ec) && !ec) {
-        path_ = candidate.string();
+      const std::string candidate = JoinInfoPath(
+          base, "tavilon-inventory-" + std::to_string(stamp) + "-" + std::to_string(attempt));
+      if (MakeFolder(candidate)) {
+        path_ = candidate;
         return true;
       }
     }
-    *error = base.string() + ": cannot make a folder for temporary files";
+    *error = base + ": cannot make a folder for temporary files";
     return false;
   }
   ~WorkFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
+    if (!path_.empty()) RemoveTree(path_);
   }
   std::string File(size_t index, const char* suffix) const {
     return JoinInfoPath(path_, std::to_string(index) + suffix);
@@ -74,11 +69,10 @@ class WorkFolder {
   std::string path_;
 };
 
+// What a run wrote: its tree or its messages, never read past 1 GiB.
 bool ReadWhole(const std::string& path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::string error;
+  return ReadInputFile(path, bytes, &error, size_t{1} << 30);
 }
 
 // The lines of a run's standard error, without the program's "tavilon-info: ".
@@ -278,9 +272,8 @@ int RunInventory(CommandContext& ctx, const InventoryOptions& options,
       }
       if (!needTrees) std::string().swap(m.tree);
     }
-    std::error_code ec;
-    fs::remove(work.File(i, ".json"), ec);
-    fs::remove(work.File(i, ".err"), ec);
+    RemoveFile(work.File(i, ".json"));
+    RemoveFile(work.File(i, ".err"));
     reading += Clock::now() - writeStart;
     progress.Update(done);
   }

@@ -65,3 +65,12 @@ bool ListFolder(const std::string& path, std::vector<std::string>* names, std::s
 
 // The path made absolute against the current folder; the path itself when it cannot.
 std::string AbsolutePath(const std::string& path);
+
+// What tells one file or folder from every other on the machine, links resolved (the
+// device and file numbers), so that a walk enters a folder reached twice only once; "" when
+// it cannot be told.
+std::string FileIdentity(const std::string& path);
+
+// The folder for temporary files (with its closing separator where the system gives one);
+// "" when there is none.
+std::string TemporaryFolder();

@@ -1,5 +1,8 @@
 // The host's file calls on POSIX systems: names are the system's bytes.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -101,4 +104,16 @@ std::string AbsolutePath(const std::string& path) {
   std::error_code ec;
   const fs::path absolute = fs::absolute(path, ec);
   return ec ? path : absolute.string();
+}
+
+std::string FileIdentity(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return std::string();
+  return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+         std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
+
+std::string TemporaryFolder() {
+  const char* dir = getenv("TMPDIR");
+  return dir && *dir ? std::string(dir) : std::string("/tmp");
 }

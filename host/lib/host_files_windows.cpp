@@ -225,3 +225,22 @@ std::string AbsolutePath(const std::string& path) {
   if (n == 0 || n >= buffer.size() - 1) return path;
   return std::string(buffer.data());
 }
+
+std::string FileIdentity(const std::string& path) {
+  // A folder opens only with the backup-semantics flag (every NT release has it).
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::string();
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL ok = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  if (!ok) return std::string();
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) +
+         ":" + std::to_string(info.nFileIndexLow);
+}
+
+std::string TemporaryFolder() {
+  char buffer[MAX_PATH + 1] = {0};
+  const DWORD n = GetTempPathA(MAX_PATH, buffer);
+  return n > 0 && n < MAX_PATH ? std::string(buffer) : std::string();
+}

@@ -11,7 +11,7 @@ pkgs=(cmake ninja-build g++ clang libgtest-dev libgmock-dev googletest libbenchm
       nlohmann-json3-dev libfuzzer-14-dev libclang-rt-14-dev
       dmidecode libimage-exiftool-perl locales jq xxd python3 python3-jsonschema file binutils
       libcli11-dev libcpuid-dev lld
-      chromium python3-websocket fonts-ipafont-gothic libsqlite3-dev postgresql libpq-dev)
+      chromium python3-websocket fonts-ipafont-gothic libsqlite3-dev sqlite3 postgresql libpq-dev)
 
 missing=()
 for p in "${pkgs[@]}"; do

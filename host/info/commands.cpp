@@ -48,7 +48,9 @@ const struct {
      "wrong usage"},
     {"expand", "expand the path macros ($(WINDIR), $(REG_...), $(ENV_...), ...) of each TEXT",
      RegisterExpandCommand,
-     "--registry or the capture folder cannot be read, or the output cannot be written",
+     "a TEXT still holds macros when the round bound ends its expansion (a value that "
+     "expands to its own macro), --registry or the capture folder cannot be read, or the "
+     "output cannot be written",
      "wrong usage, or no TEXT"},
     {"drive",
      "total and free megabytes, cluster size, drive type and file system of each ROOT "

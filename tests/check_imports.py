@@ -105,10 +105,10 @@ def main():
     args = parser.parse_args()
     table = read_table(args.table)
     ok = True
-    for spec in args.modules:
-        module, _, limit = spec.rpartition("=")
+    for entry in args.modules:
+        module, _, limit = entry.rpartition("=")
         if limit not in NT_ORDER:
-            raise SystemExit(f"{spec}: the release must be one of {', '.join(NT_ORDER)}")
+            raise SystemExit(f"{entry}: the release must be one of {', '.join(NT_ORDER)}")
         imports = read_imports(args.objdump, module)
         if not imports:
             print(f"{module}: no import table read")

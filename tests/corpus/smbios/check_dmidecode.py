@@ -42,8 +42,8 @@ ACCEPTED = {
                   "show sixteen FF groups.",
     "chassis-names": "Chassis types are compared by value: the collectors name values 0 to 24 "
                      "in words of their own and give no item from 25 on, where dmidecode has "
-                     "names; dmidecode's \"<OUT OF SPEC>\" is value 0 or no item.",
-    "wakeup-out-of-spec": "A wake-up type past the names (dmidecode: \"<OUT OF SPEC>\") or a "
+                     "names; dmidecode's out-of-range marker is value 0 or no item.",
+    "wakeup-out-of-range": "A wake-up type past the names (dmidecode's out-of-range marker) or a "
                           "structure too short for it gives an empty value.",
     "rom-size-extended": "ROM size byte 0xFF on SMBIOS 3.1 or later: dmidecode shows the "
                          "extended size field, which the collectors do not read (they say "
@@ -52,6 +52,12 @@ ACCEPTED = {
                              "it is set), all of extension byte 1 and bits 0 to 4 of extension "
                              "byte 2; the other bits are compared nowhere here.",
 }
+
+
+def out_of_range(text):
+    """Whether dmidecode printed its marker for a value past the names it knows
+    ("<OUT OF ...>")."""
+    return text is not None and text.startswith("<OUT OF ") and text.endswith(">")
 
 
 def accepted(key):
@@ -303,7 +309,7 @@ def check_chassis(problems, ours, block):
             problems.append(f"chassis: item {ours!r}, dmidecode prints no type")
         return
     dm_value = DM_CHASSIS.get(dm)
-    if dm == "<OUT OF SPEC>" and accepted("chassis-names"):
+    if out_of_range(dm) and accepted("chassis-names"):
         ok = our_value in (None, 0)
     elif dm_value is None:
         problems.append(f"chassis: unknown dmidecode name {dm!r}")
@@ -321,7 +327,7 @@ def check_wakeup(problems, ours, block):
             problems.append(f"wakeup: item {ours!r} without a system structure")
         return
     dm = block["fields"].get("Wake-up Type")
-    want = "" if dm in (None, "<OUT OF SPEC>") and accepted("wakeup-out-of-spec") else dm
+    want = "" if (dm is None or out_of_range(dm)) and accepted("wakeup-out-of-range") else dm
     if ours != want:
         problems.append(f"wakeup: item {ours!r}, dmidecode {dm!r}")
 
